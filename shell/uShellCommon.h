@@ -1,0 +1,128 @@
+#pragma once
+// Small routines that the windows share: keyboard state, typing filters and
+// clipboard shortcuts of edits, link labels, the current UTC time, the query
+// string of web requests, opening addresses in the browser, reading a web
+// resource and URL encoding; and the application object that keeps the
+// program alive when an event handler fails.
+#include "shell/uProgramTranslator.h" // LanguageCode
+
+#include <QApplication>
+#include <QByteArray>
+#include <QChar>
+#include <QDateTime>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// ------------------------------------------------------------- the maker's host
+
+// The build number sent with web requests.
+inline constexpr int ProgramBuild = 26;
+
+// The maker's web host (name, or name:port). Tests point it at a server of
+// their own on 127.0.0.1; an empty Host restores the program's own.
+QString MakerWebHost();
+void SetMakerWebHost(const QString &Host);
+// The host name alone (no port): the address that ShowManual pings.
+QString MakerServerName();
+// The domain name that trusted addresses of language files must contain.
+QString MakerDomainName();
+// "http://" + MakerWebHost() + "/": the home of the web pages; Path is appended.
+QString MakerWebAddress(const QString &Path = QString());
+// The wiki's base address (no trailing "/").
+QString MakerWikiAddress();
+
+// --------------------------------------------------------------- keyboard
+
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;
+
+// True while the key is held. Only the modifier keys (Shift, Ctrl, Alt) can
+// be asked on this system; any other code gives false. A code outside 0..255
+// raises ERangeError.
+bool IsKeyDown(int VirtualKey);
+bool IsShiftDown();
+
+// Typing filter of number edits: Key (the typed character) becomes QChar(0)
+// when refused. Text is the edit's text before the key, CaretPos the number
+// of characters before the caret.
+void NumericEditFilter(const QString &Text, int CaretPos, QChar &Key);
+// The same on an edit: a key press handler calls it and drops a refused key.
+void NumericEditKeyPress(QLineEdit *Edit, QChar &Key);
+
+// With Ctrl held, A selects all, C copies, V pastes and X cuts in Edit (a
+// QLineEdit, QTextEdit or QPlainTextEdit); the key is then consumed (Key := 0).
+// Other keys, and keys without Ctrl, pass unchanged. Key is a Qt::Key code.
+void EditShortcutKeyDown(QWidget *Edit, int &Key, Qt::KeyboardModifiers Shift);
+
+// ------------------------------------------------------------- link labels
+
+// Opens "mailto:" + the label's caption / the caption as an address; both
+// go through OpenURL and its checks.
+void OpenMailtoLabel(QLabel *Label);
+void OpenUrlLabel(QLabel *Label);
+// Caption colour blue while the mouse is over the label, navy otherwise.
+void LinkLabelEnter(QLabel *Label);
+void LinkLabelLeave(QLabel *Label);
+
+// ---------------------------------------------------------------- web
+
+QDateTime UtcNow();
+
+// "build=26&language=" + LanguageCode, and with WithUid "&uid=" + the
+// settings' UID; nothing is URL-encoded.
+QString BuildQueryString(bool WithUid);
+
+// Whether OpenURL would open Address: http, https and mailto addresses, and
+// files inside the program folder (a path or a file: address); nothing else.
+bool IsOpenableAddress(const QString &Address);
+// Opens Address in the user's browser, mail program or file viewer; an
+// address that IsOpenableAddress refuses is not opened. True when handed on.
+bool OpenURL(const QString &Address);
+// OpenURL of MakerWikiAddress() + "/doku.php?id=" + PageId.
+bool OpenWikiPage(const QString &PageId);
+
+// Right - Left / Bottom - Top of a rectangle whose right and bottom edges lie
+// outside it (QRect's width() and height()); EIntOverflow when too large.
+int RectWidth(const QRect &R);
+int RectHeight(const QRect &R);
+
+// The whole resource at an http or https URL, exactly the bytes received,
+// always fetched from the server. Raises Exception "Cannot open URL %s" when
+// the address is refused, the server cannot be reached or answers with an
+// error status (400 and above), the transfer takes longer than TimeoutMs, or
+// the body exceeds MaxBytes. Usable on any thread that may run a local event
+// loop; on the interface thread the time-out is cut to two seconds.
+inline constexpr int DownloadTimeoutMs = 10000;
+inline constexpr qint64 DownloadMaxBytes = 4 * 1024 * 1024;
+QByteArray DownloadToString(const QString &URL, int TimeoutMs = DownloadTimeoutMs,
+                            qint64 MaxBytes = DownloadMaxBytes);
+
+// Query-value encoding of S's UTF-8 bytes: letters, digits and
+// ! $ ' ( ) * - . @ _ stay, a blank becomes "+", every other byte "%XX"
+// (upper-case hex). S ends at its first zero character.
+QString URLEncode(const QString &S);
+
+// ------------------------------------------------------- the application
+
+// The program's application object: an exception that escapes an event
+// handler is shown in a message box (its text) instead of ending the program.
+class TTandorelApplication : public QApplication
+{
+public:
+    TTandorelApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Runs Deliver; an exception that leaves it is shown through
+    // ShowExceptionMessage and false returned.
+    static bool GuardedDelivery(const std::function<bool()> &Deliver);
+    // Shows the text of an escaped exception; by default a critical message
+    // box with the application's name as caption. Tests replace it.
+    static std::function<void(const QString &)> ShowExceptionMessage;
+};
