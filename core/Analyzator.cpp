@@ -206,6 +206,27 @@ Extended ReadOperand(const TRealOperand &o)
     return x;
 }
 
+// The value of a finite token's digits: the digits times a power of ten, in
+// the one multiplication or division by an exactly held power that reading
+// the text does; false where that power is not held and the text must be
+// read.
+bool ScaledDigits(const TFloatRec &r, Extended &v)
+{
+    const int n = int(r.Digits.size());
+    const int power = r.Exponent - n;
+    if (power < -27 || power > 27)
+        return false;
+    quint64 m = 0;
+    for (int i = 0; i < n; ++i)
+        m = m * 10 + quint64(r.Digits[size_t(i)] - '0');
+    static constexpr Extended Pow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                           1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                           1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    const Extended magnitude = power >= 0 ? Extended(m) * Pow10[power] : Extended(m) / Pow10[-power];
+    v = r.Negative ? -magnitude : magnitude;
+    return true;
+}
+
 // The token of a computed value in the general float format (15 significant
 // digits), with the value its text reads as: the digits times a power of
 // ten, in the one multiplication or division by an exactly held power that
@@ -280,20 +301,26 @@ void SetNumberToken(TRealResult &result, Extended x)
     }
     t.append(text, w - text);
     t.append(u']');
-    const int power = e - n;
-    if (power >= -27 && power <= 27) {
-        quint64 m = 0;
-        for (int i = 0; i < n; ++i)
-            m = m * 10 + quint64(r.Digits[size_t(i)] - '0');
-        static constexpr Extended Pow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-                                               1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-                                               1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-        const Extended v = power >= 0 ? Extended(m) * Pow10[power] : Extended(m) / Pow10[-power];
-        result.Value = r.Negative ? -v : v;
-        result.HasValue = true;
-    } else {
-        result.HasValue = TryStrToFloat(result.View().mid(1, t.size() - 2), result.Value);
+    result.HasValue = ScaledDigits(r, result.Value) || TryStrToFloat(result.View().mid(1, t.size() - 2), result.Value);
+}
+
+// The value of X once written as its token and read again, without the
+// token's text where the digits need none; false for no finite value.
+bool RoundedAsToken(Extended x, Extended &v)
+{
+    const TFloatRec r = FloatToDecimal(x, 15);
+    if (r.Special != TFloatRec::Finite)
+        return false;
+    if (r.Digits.empty()) {
+        v = 0;
+        return true;
     }
+    if (ScaledDigits(r, v))
+        return true;
+    TRealResult token;
+    SetNumberToken(token, x);
+    v = token.Value;
+    return token.HasValue;
 }
 
 } // namespace
@@ -751,7 +778,142 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
     TakeValue(t, value, result);
 }
 
+// Plain arithmetic read straight from the typed text, in one pass: numbers,
+// "+", "-", "*", "/", brackets, blanks, and a minus that starts the text or
+// a bracket. Most calculations are only that, and the passes would spend
+// most of their time rewriting its text. Every result is the passes' own:
+// each operation's value is rounded to its token, as their rewrite rounds
+// it; a leading minus is 0 minus the first product, as the passes write it;
+// a bracket that holds one number keeps it unrounded, as a plain token
+// stays; the whole text ends in "+0", as the passes append it. Anything
+// else (names, other operators, numbers written together, a fault of an
+// operation) is refused, and the passes take the text as it was.
+class TPlainArithmetic
+{
+public:
+    explicit TPlainArithmetic(QStringView text) : m_text(text) {}
+
+    // The result token of the whole text, or false.
+    bool Evaluate(TRealResult &result)
+    {
+        // The passes refuse a text that their preprocessing makes longer
+        // than 65535 characters (two brackets per number, "+[0]" at the end);
+        // one of a third of that can never get there.
+        if (m_text.size() > 65535 / 3 - 4)
+            return false;
+        Extended v;
+        if (!Sum(v) || m_at != m_text.size())
+            return false;
+        const Extended x = v + 0;
+        if (!std::isfinite(x))
+            return false;
+        SetNumberToken(result, x);
+        return result.HasValue;
+    }
+
+private:
+    // Deeper brackets are left to the passes, which need no stack for them.
+    static constexpr int MaxDepth = 200;
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+    int m_depth = 0;
+
+    QChar Next()
+    {
+        while (m_at < m_text.size() && m_text[m_at] == u' ')
+            ++m_at;
+        return m_at < m_text.size() ? m_text[m_at] : QChar();
+    }
+
+    static bool Apply(QChar op, Extended a, Extended b, Extended &r)
+    {
+        Extended x;
+        switch (op.unicode()) {
+        case u'+':
+            x = a + b;
+            break;
+        case u'-':
+            x = a - b;
+            break;
+        case u'*':
+            x = a * b;
+            break;
+        default:
+            if (b == 0)
+                return false;
+            x = a / b;
+            break;
+        }
+        return std::isfinite(x) && RoundedAsToken(x, r);
+    }
+
+    bool Sum(Extended &v)
+    {
+        const bool negative = Next() == u'-';
+        if (negative)
+            ++m_at;
+        if (!Product(v) || (negative && !Apply(u'-', 0, v, v)))
+            return false;
+        for (;;) {
+            const QChar op = Next();
+            if (op != u'+' && op != u'-')
+                return true;
+            ++m_at;
+            Extended b;
+            if (!Product(b) || !Apply(op, v, b, v))
+                return false;
+        }
+    }
+
+    bool Product(Extended &v)
+    {
+        if (!Operand(v))
+            return false;
+        for (;;) {
+            const QChar op = Next();
+            if (op != u'*' && op != u'/')
+                return true;
+            ++m_at;
+            Extended b;
+            if (!Operand(b) || !Apply(op, v, b, v))
+                return false;
+        }
+    }
+
+    // A number or a bracket; after it only an operator, a closing bracket
+    // or the end (blanks between digits join them into one number).
+    bool Operand(Extended &v)
+    {
+        const QChar c = Next();
+        if (c == u'(') {
+            ++m_at;
+            if (++m_depth > MaxDepth || !Sum(v) || Next() != u')')
+                return false;
+            ++m_at;
+            --m_depth;
+        } else {
+            const qsizetype start = m_at;
+            while (m_at < m_text.size() && (IsAsciiDigit(m_text[m_at]) || m_text[m_at] == DecimalSeparator))
+                ++m_at;
+            if (m_at == start || !TryStrToFloat(m_text.mid(start, m_at - start), v))
+                return false;
+        }
+        const QChar after = Next();
+        return after.isNull() || IsCharIn(after, u"+-*/)");
+    }
+};
+
 } // namespace
+
+bool EvaluatePlainArithmetic(const QString &expr, QString &value)
+{
+    TRealResult result;
+    if (!TPlainArithmetic(expr).Evaluate(result))
+        return false;
+    value = result.View().toString();
+    return true;
+}
 
 // The passes below run in a fixed order, one kind of operator per pass,
 // which gives the operators their precedence: brackets; functions; %; ^
@@ -765,6 +927,18 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
 // range (EOverflow); a value of "y" for logy that is no number
 // (EConvertError); a text longer than 65535 characters (ERangeError).
 void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList &names, QString &value)
+{
+    if (!ExpressionValid)
+        return;
+    if (!RealPreprocessed && EvaluatePlainArithmetic(expr, value)) {
+        SetCode(err, 0);
+        RealPreprocessed = true;
+        return;
+    }
+    EvaluateRealByPasses(expr, err, names, value);
+}
+
+void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TStringList &names, QString &value)
 {
     if (!ExpressionValid)
         return;

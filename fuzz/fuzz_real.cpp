@@ -3,7 +3,8 @@
 // the base conversion before it, the prepared evaluation of the graph and
 // the display formatting after it. Codes and the calculator's own exception
 // classes are the engine's answers; a crash, a sanitizer report, any other
-// exception or a hang is a finding.
+// exception or a hang is a finding. So is a text that the plain reading of
+// arithmetic answers otherwise than the passes do.
 //
 // The first byte chooses the surroundings: bit 0 the decimal separator,
 // bits 1-2 the angle unit, bit 3 a few user variables, bits 4-5 the numeral
@@ -17,8 +18,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
+
+// Where the plain reading takes a text, the passes must give the very same
+// token and no fault.
+void ComparePlainReading(const QString &text)
+{
+    QString plain;
+    if (!EvaluatePlainArithmetic(text, plain))
+        return;
+    TCalculationError err;
+    QString passes;
+    RealPreprocessed = false;
+    try {
+        EvaluateRealByPasses(text, err, FunctionNames(), passes);
+    } catch (const Exception &) {
+        err.ErrorCode = 29;
+    }
+    if (err.ErrorCode != 0 || passes != plain) {
+        std::fprintf(stderr, "plain reading %s, passes %s (code %d)\n", qPrintable(plain), qPrintable(passes),
+                     int(err.ErrorCode));
+        std::abort();
+    }
+}
 
 void Evaluate(const QString &typed, quint8 radix)
 {
@@ -32,6 +57,7 @@ void Evaluate(const QString &typed, quint8 radix)
         if (err.ErrorCode != 0)
             return;
     }
+    ComparePlainReading(text);
     RealPreprocessed = false;
     QString value;
     EvaluateReal(text, err, FunctionNames(), value);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -502,4 +503,158 @@ TEST_F(Evaluate, NumberTokens)
     EXPECT_EQ(FunctionResultToToken(-2.5L), QStringLiteral("[-2.5]"));
     EXPECT_EQ(FunctionResultToToken(1e18L), QStringLiteral("[1E18]"));
     EXPECT_EQ(FunctionResultToToken(123456789012345678.0L), QStringLiteral("[123456789012345678]"));
+}
+
+namespace {
+
+// Random plain arithmetic as a user types it: numbers from one digit to
+// more than a token holds, zeros, numbers too large or too small to stay
+// finite after a few products, a leading minus, nested brackets, blanks,
+// and divisions by zero; now and then a form the plain reading refuses.
+class PlainArithmeticWriter
+{
+public:
+    explicit PlainArithmeticWriter(unsigned seed) : m_random(seed) {}
+
+    QString Expression() { return Sum(0); }
+
+private:
+    std::mt19937 m_random;
+
+    int Below(int n) { return int(m_random() % unsigned(n)); }
+
+    QString Digits(int count)
+    {
+        QString d;
+        for (int i = 0; i < count; ++i)
+            d += QChar(u'0' + Below(10));
+        return d;
+    }
+
+    QString Number()
+    {
+        switch (Below(8)) {
+        case 0:
+            return QStringLiteral("0");
+        case 1:
+            return Digits(1 + Below(22)); // beyond the 15 digits of a token
+        case 2:
+            return Digits(1 + Below(3)) + u'.' + Digits(1 + Below(20));
+        case 3:
+            return QStringLiteral("0.") + QString(Below(25), u'0') + Digits(1 + Below(4));
+        case 4:
+            return QStringLiteral("9") + QString(200 + Below(300), u'9'); // towards the end of the range
+        default:
+            return Digits(1 + Below(5)) + (Below(2) ? u'.' + Digits(1 + Below(3)) : QString());
+        }
+    }
+
+    QString Blank() { return Below(6) == 0 ? QStringLiteral(" ") : QString(); }
+
+    QString Operand(int depth)
+    {
+        if (depth < 4 && Below(4) == 0)
+            return u'(' + Sum(depth + 1) + u')';
+        return Number();
+    }
+
+    QString Sum(int depth)
+    {
+        QString s = Below(5) == 0 ? QStringLiteral("-") : QString();
+        const int terms = 1 + Below(depth == 0 ? 6 : 3);
+        for (int i = 0; i < terms; ++i) {
+            if (i > 0)
+                s += Blank() + QChar(u"+-*/"[Below(4)]) + Blank();
+            s += Operand(depth);
+        }
+        // A form of the passes alone: an implicit product, a power, a double
+        // sign, numbers written apart.
+        if (Below(40) == 0)
+            s += QStringList{QStringLiteral("(2)"), QStringLiteral("^2"), QStringLiteral("--1"),
+                             QStringLiteral(" 5")}[Below(4)];
+        return s;
+    }
+};
+
+} // namespace
+
+// The plain reading answers exactly what the passes answer, digit for digit,
+// and leaves every text with a fault to them.
+TEST_F(Evaluate, PlainArithmeticGivesThePassesResults)
+{
+    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+        DecimalSeparator = separator;
+        PlainArithmeticWriter writer(separator.unicode());
+        int read = 0, faults = 0;
+        for (int i = 0; i < 20000; ++i) {
+            QString text = writer.Expression();
+            text.replace(u'.', separator);
+            TCalculationError err;
+            CheckRealSyntax(text, err, FunctionNames());
+            if (err.ErrorCode != 0)
+                continue;
+            QString plain;
+            const bool isPlain = EvaluatePlainArithmetic(text, plain);
+            QString passes;
+            RealPreprocessed = false;
+            try {
+                EvaluateRealByPasses(text, err, FunctionNames(), passes);
+            } catch (const Exception &) {
+                err.ErrorCode = 99;
+            }
+            ExpressionValid = true;
+            if (err.ErrorCode != 0) {
+                ++faults;
+                EXPECT_FALSE(isPlain) << text.toStdString() << " gives code " << int(err.ErrorCode);
+            } else if (isPlain) {
+                ++read;
+                ASSERT_EQ(plain, passes) << text.toStdString();
+            }
+        }
+        // Most texts are read, and faults are met.
+        EXPECT_GT(read, 15000);
+        EXPECT_GT(faults, 100);
+    }
+}
+
+TEST_F(Evaluate, PlainArithmeticReadsOnlyWhatItKnows)
+{
+    struct PlainCase
+    {
+        const char16_t *text;
+        const char16_t *token; // nullptr: refused
+    };
+    // clang-format off
+    const PlainCase cases[] = {
+        {u"1/3*3", u"[0.999999999999999]"},        // each operation rounded to its token
+        {u"-1.23456789012345678+1", u"[-0.23456789012346]"}, // the leading minus rounds
+        {u"(1.23456789012345678)", u"[1.23456789012346]"}, // the end's "+0" rounds
+        {u"0-0", u"[0]"},
+        {u" 2 * ( -3 ) ", u"[-6]"},
+        {u"1/0", nullptr},
+        {u"2(3)", nullptr},
+        {u"(2)(3)", nullptr},
+        {u"1 2", nullptr},       // the blank joins the digits
+        {u"2*-3", nullptr},
+        {u"--3", nullptr},
+        {u"+3", nullptr},
+        {u"2^3", nullptr},
+        {u"1e5", nullptr},
+        {u"x+1", nullptr},
+        {u"1,5", nullptr},       // not the separator
+        {u"1.2.3", nullptr},
+        {u"(1+2", nullptr},
+        {u"", nullptr},
+    };
+    // clang-format on
+    for (const PlainCase &c : cases) {
+        QString value = QStringLiteral("untouched");
+        const bool read = EvaluatePlainArithmetic(QString::fromUtf16(c.text), value);
+        EXPECT_EQ(read, c.token != nullptr) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(value, c.token ? QString::fromUtf16(c.token) : QStringLiteral("untouched"))
+            << QString::fromUtf16(c.text).toStdString();
+    }
+    QString deep = QString(300, u'(') + u'1' + QString(300, u')');
+    QString value;
+    EXPECT_FALSE(EvaluatePlainArithmetic(deep, value));
 }
