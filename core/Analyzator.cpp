@@ -779,19 +779,22 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
 }
 
 // Plain arithmetic read straight from the typed text, in one pass: numbers,
-// "+", "-", "*", "/", brackets, blanks, and a minus that starts the text or
-// a bracket. Most calculations are only that, and the passes would spend
-// most of their time rewriting its text. Every result is the passes' own:
-// each operation's value is rounded to its token, as their rewrite rounds
-// it; a leading minus is 0 minus the first product, as the passes write it;
-// a bracket that holds one number keeps it unrounded, as a plain token
-// stays; the whole text ends in "+0", as the passes append it. Anything
-// else (names, other operators, numbers written together, a fault of an
-// operation) is refused, and the passes take the text as it was.
+// "+", "-", "*", "/", "^", brackets, function names, blanks, and a minus
+// that starts the text or a bracket. Most calculations are only that, and
+// the passes would spend most of their time rewriting its text. Every
+// result is the passes' own: each operation's value is rounded to its
+// token, as their rewrite rounds it, and a function's value to the token
+// of a function result; a function takes the number or bracket right after
+// its name, before any power; powers go right to left; a leading minus is
+// 0 minus the first product, as the passes write it; a bracket that holds
+// one number or one function keeps its token unrounded; the whole text ends
+// in "+0", as the passes append it. Anything else (variables, other
+// operators, numbers written together, a fault of an operation) is
+// refused, and the passes take the text as it was.
 class TPlainArithmetic
 {
 public:
-    explicit TPlainArithmetic(QStringView text) : m_text(text) {}
+    TPlainArithmetic(QStringView text, const TStringList &names) : m_text(text), m_names(names) {}
 
     // The result token of the whole text, or false.
     bool Evaluate(TRealResult &result)
@@ -816,6 +819,7 @@ private:
     static constexpr int MaxDepth = 200;
 
     QStringView m_text;
+    const TStringList &m_names;
     qsizetype m_at = 0;
     int m_depth = 0;
 
@@ -839,10 +843,17 @@ private:
         case u'*':
             x = a * b;
             break;
-        default:
+        case u'/':
             if (b == 0)
                 return false;
             x = a / b;
+            break;
+        default:
+            try {
+                x = ::Power(a, b);
+            } catch (const Exception &) {
+                return false;
+            }
             break;
         }
         return std::isfinite(x) && RoundedAsToken(x, r);
@@ -868,7 +879,7 @@ private:
 
     bool Product(Extended &v)
     {
-        if (!Operand(v))
+        if (!Power(v))
             return false;
         for (;;) {
             const QChar op = Next();
@@ -876,40 +887,86 @@ private:
                 return true;
             ++m_at;
             Extended b;
-            if (!Operand(b) || !Apply(op, v, b, v))
+            if (!Power(b) || !Apply(op, v, b, v))
                 return false;
         }
     }
 
-    // A number or a bracket; after it only an operator, a closing bracket
-    // or the end (blanks between digits join them into one number).
+    // Right to left: the exponent is itself a power.
+    bool Power(Extended &v)
+    {
+        if (!Operand(v))
+            return false;
+        if (Next() != u'^')
+            return true;
+        ++m_at;
+        Extended exponent;
+        return Power(exponent) && Apply(u'^', v, exponent, v);
+    }
+
+    // A number, a bracket or a function; after it only an operator, a
+    // closing bracket or the end (blanks between digits join them into one
+    // number, a letter after a number is a product).
     bool Operand(Extended &v)
     {
-        const QChar c = Next();
-        if (c == u'(') {
+        if (IsAsciiLetter(Next())) {
+            if (!Function(v))
+                return false;
+        } else if (!Argument(v)) {
+            return false;
+        }
+        const QChar after = Next();
+        return after.isNull() || IsCharIn(after, u"+-*/^)");
+    }
+
+    bool Argument(Extended &v)
+    {
+        if (Next() == u'(') {
             ++m_at;
             if (++m_depth > MaxDepth || !Sum(v) || Next() != u')')
                 return false;
             ++m_at;
             --m_depth;
-        } else {
-            const qsizetype start = m_at;
-            while (m_at < m_text.size() && (IsAsciiDigit(m_text[m_at]) || m_text[m_at] == DecimalSeparator))
-                ++m_at;
-            if (m_at == start || !TryStrToFloat(m_text.mid(start, m_at - start), v))
-                return false;
+            return true;
         }
-        const QChar after = Next();
-        return after.isNull() || IsCharIn(after, u"+-*/)");
+        const qsizetype start = m_at;
+        while (m_at < m_text.size() && (IsAsciiDigit(m_text[m_at]) || m_text[m_at] == DecimalSeparator))
+            ++m_at;
+        return m_at > start && TryStrToFloat(m_text.mid(start, m_at - start), v);
+    }
+
+    // A name of the list and its argument; "logy" reads the variable y,
+    // which the passes substitute.
+    bool Function(Extended &v)
+    {
+        const qsizetype start = m_at;
+        while (m_at < m_text.size() && IsAsciiLetter(m_text[m_at]))
+            ++m_at;
+        const QString name = m_text.mid(start, m_at - start).toString().toLower();
+        Extended x;
+        if (name == u"logy" || m_names.IndexOf(name) < 0 || !Argument(x))
+            return false;
+        TCalculationError err;
+        Extended r = 0;
+        QString token;
+        try {
+            ApplyFunction(name, r, err, x);
+            if (err.ErrorCode != 0)
+                return false;
+            token = FunctionResultToToken(r);
+        } catch (const Exception &) {
+            return false;
+        }
+        return TryStrToFloat(QStringView(token).mid(1, token.size() - 2), v);
     }
 };
 
 } // namespace
 
-bool EvaluatePlainArithmetic(const QString &expr, QString &value)
+bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QString &value)
 {
     TRealResult result;
-    if (!TPlainArithmetic(expr).Evaluate(result))
+    if (!TPlainArithmetic(expr, names).Evaluate(result))
         return false;
     value = result.View().toString();
     return true;
@@ -930,7 +987,7 @@ void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList
 {
     if (!ExpressionValid)
         return;
-    if (!RealPreprocessed && EvaluatePlainArithmetic(expr, value)) {
+    if (!RealPreprocessed && EvaluatePlainArithmetic(expr, names, value)) {
         SetCode(err, 0);
         RealPreprocessed = true;
         return;

@@ -39,11 +39,12 @@ void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList
 // What EvaluateReal does with a text that is not plain arithmetic: the
 // passes over its preprocessed text.
 void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TStringList &names, QString &value);
-// Plain arithmetic (numbers, "+", "-", "*", "/", brackets, blanks and a
-// leading minus) evaluated in one reading of the typed text, with the very
-// result token the passes give; false, Value untouched, for any other text
-// and for any operation that fails, whose fault the passes then report.
-bool EvaluatePlainArithmetic(const QString &expr, QString &value);
+// Plain arithmetic (numbers, "+", "-", "*", "/", "^", brackets, the
+// functions of Names but logy, blanks and a leading minus) evaluated in one
+// reading of the typed text, with the very result token the passes give;
+// false, Value untouched, for any other text and for any operation that
+// fails, whose fault the passes then report.
+bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QString &value);
 
 // One-time preparation of an expression whose variable Name receives a value
 // later, evaluation by evaluation: afterwards the variable stands as the

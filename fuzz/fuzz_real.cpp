@@ -28,7 +28,7 @@ namespace {
 void ComparePlainReading(const QString &text)
 {
     QString plain;
-    if (!EvaluatePlainArithmetic(text, plain))
+    if (!EvaluatePlainArithmetic(text, FunctionNames(), plain))
         return;
     TCalculationError err;
     QString passes;

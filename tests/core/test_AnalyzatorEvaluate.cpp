@@ -551,11 +551,27 @@ private:
 
     QString Blank() { return Below(6) == 0 ? QStringLiteral(" ") : QString(); }
 
-    QString Operand(int depth)
+    QString Argument(int depth)
     {
         if (depth < 4 && Below(4) == 0)
             return u'(' + Sum(depth + 1) + u')';
         return Number();
+    }
+
+    // Now and then a function of a bracket or of a number, and a power.
+    QString Operand(int depth)
+    {
+        static const QStringList names = [] {
+            QStringList all;
+            for (int i = 0; i < FunctionNames().Count(); ++i)
+                all << FunctionNames()[i];
+            all << QStringLiteral("SIN") << QStringLiteral("Ln");
+            return all;
+        }();
+        QString operand = Below(6) == 0 ? names[Below(int(names.size()))] + Blank() + Argument(depth) : Argument(depth);
+        if (Below(8) == 0)
+            operand += Blank() + u'^' + Blank() + Operand(depth + 1);
+        return operand;
     }
 
     QString Sum(int depth)
@@ -567,11 +583,11 @@ private:
                 s += Blank() + QChar(u"+-*/"[Below(4)]) + Blank();
             s += Operand(depth);
         }
-        // A form of the passes alone: an implicit product, a power, a double
-        // sign, numbers written apart.
+        // A form of the passes alone: an implicit product, a factorial, a
+        // double sign, numbers written apart, a variable.
         if (Below(40) == 0)
-            s += QStringList{QStringLiteral("(2)"), QStringLiteral("^2"), QStringLiteral("--1"),
-                             QStringLiteral(" 5")}[Below(4)];
+            s += QStringList{QStringLiteral("(2)"), QStringLiteral("!"), QStringLiteral("--1"), QStringLiteral(" 5"),
+                             QStringLiteral("*x")}[Below(5)];
         return s;
     }
 };
@@ -582,9 +598,11 @@ private:
 // and leaves every text with a fault to them.
 TEST_F(Evaluate, PlainArithmeticGivesThePassesResults)
 {
-    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+    const std::pair<QChar, quint8> settings[] = {{u'.', 0}, {u',', 1}, {u'.', 2}};
+    for (const auto &[separator, angles] : settings) {
         DecimalSeparator = separator;
-        PlainArithmeticWriter writer(separator.unicode());
+        KProgramState::GetInstance(0)->AngleMode = angles;
+        PlainArithmeticWriter writer(separator.unicode() + angles);
         int read = 0, faults = 0;
         for (int i = 0; i < 20000; ++i) {
             QString text = writer.Expression();
@@ -594,7 +612,7 @@ TEST_F(Evaluate, PlainArithmeticGivesThePassesResults)
             if (err.ErrorCode != 0)
                 continue;
             QString plain;
-            const bool isPlain = EvaluatePlainArithmetic(text, plain);
+            const bool isPlain = EvaluatePlainArithmetic(text, FunctionNames(), plain);
             QString passes;
             RealPreprocessed = false;
             try {
@@ -612,7 +630,7 @@ TEST_F(Evaluate, PlainArithmeticGivesThePassesResults)
             }
         }
         // Most texts are read, and faults are met.
-        EXPECT_GT(read, 15000);
+        EXPECT_GT(read, 9000);
         EXPECT_GT(faults, 100);
     }
 }
@@ -631,6 +649,18 @@ TEST_F(Evaluate, PlainArithmeticReadsOnlyWhatItKnows)
         {u"(1.23456789012345678)", u"[1.23456789012346]"}, // the end's "+0" rounds
         {u"0-0", u"[0]"},
         {u" 2 * ( -3 ) ", u"[-6]"},
+        {u"2^3^2", u"[512]"},                      // powers right to left
+        {u"-2^2", u"[-4]"},                        // the power before the minus
+        {u"sin30*2", u"[1]"},                      // a function takes the number after it
+        {u"SQRT(2)", u"[1.4142135623731]"},
+        {u"2^sqr(2)^0.5", u"[4]"},                 // a function before any power
+        {u"(sin(45))", u"[0.707106781186548]"},    // only the end rounds the function's token
+        {u"2^-1", nullptr},
+        {u"ln(0)", nullptr},
+        {u"logy(8)", nullptr},
+        {u"2sin(30)", nullptr},
+        {u"sinx", nullptr},
+        {u"5!", nullptr},
         {u"1/0", nullptr},
         {u"2(3)", nullptr},
         {u"(2)(3)", nullptr},
@@ -638,7 +668,6 @@ TEST_F(Evaluate, PlainArithmeticReadsOnlyWhatItKnows)
         {u"2*-3", nullptr},
         {u"--3", nullptr},
         {u"+3", nullptr},
-        {u"2^3", nullptr},
         {u"1e5", nullptr},
         {u"x+1", nullptr},
         {u"1,5", nullptr},       // not the separator
@@ -649,12 +678,12 @@ TEST_F(Evaluate, PlainArithmeticReadsOnlyWhatItKnows)
     // clang-format on
     for (const PlainCase &c : cases) {
         QString value = QStringLiteral("untouched");
-        const bool read = EvaluatePlainArithmetic(QString::fromUtf16(c.text), value);
+        const bool read = EvaluatePlainArithmetic(QString::fromUtf16(c.text), FunctionNames(), value);
         EXPECT_EQ(read, c.token != nullptr) << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(value, c.token ? QString::fromUtf16(c.token) : QStringLiteral("untouched"))
             << QString::fromUtf16(c.text).toStdString();
     }
     QString deep = QString(300, u'(') + u'1' + QString(300, u')');
     QString value;
-    EXPECT_FALSE(EvaluatePlainArithmetic(deep, value));
+    EXPECT_FALSE(EvaluatePlainArithmetic(deep, FunctionNames(), value));
 }
