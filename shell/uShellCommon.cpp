@@ -10,14 +10,16 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -476,14 +478,18 @@ std::function<void(const QString &)> TTandorelApplication::ShowExceptionMessage 
 QIcon ProgramIcon()
 {
     // The sizes of title bars, task bars and window switchers; the desktop
-    // takes larger ones from the installed entry. Each is read as the PNG it
-    // is: a reader left to guess the format first loads every image format
-    // plugin there is, at every start.
+    // takes larger ones from the installed entry. Each is kept as its raw
+    // pixels, since an image reader looks through the image format plugins
+    // and decompresses, at every start, before the window can show.
     QIcon icon;
     for (const int size : {16, 32, 48, 64}) {
-        QImageReader reader(QStringLiteral(":/icon/%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
+        QFile file(QStringLiteral(":/icon/%1.rgba").arg(size));
+        const QByteArray pixels = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (pixels.size() != qsizetype(size) * size * 4)
+            continue;
+        const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), size, size, size * 4,
+                           QImage::Format_RGBA8888);
+        icon.addPixmap(QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
     }
     return icon;
 }

@@ -53,6 +53,13 @@ TEST(TandorelApplication, EveryWindowCarriesTheProgramsIconAndTheDesktopKnowsThe
         // Drawn, not blank: the middle is the opaque calculator body.
         EXPECT_EQ(qAlpha(image.pixel(size.width() / 2, size.height() / 2)), 255) << size.width();
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size.width();
+        // The very picture the desktop entry installs at that size.
+        const QImage installed(qEnvironmentVariable("TANDOREL_SOURCE_DIR")
+                               + QStringLiteral("/desktop/icons/%1.png").arg(size.width()));
+        ASSERT_FALSE(installed.isNull());
+        EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  installed.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << size.width();
     }
 }
 
