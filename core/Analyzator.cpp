@@ -788,13 +788,17 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
 // its name, before any power; powers go right to left; a leading minus is
 // 0 minus the first product, as the passes write it; a bracket that holds
 // one number or one function keeps its token unrounded; the whole text ends
-// in "+0", as the passes append it. Anything else (variables, other
+// in "+0", as the passes append it. A prepared text (the graph's points,
+// the terms of a series) is read as well: its numbers stand as tokens "[x]"
+// and its "+[0]" is there already. Anything else (variables, other
 // operators, numbers written together, a fault of an operation) is
 // refused, and the passes take the text as it was.
 class TPlainArithmetic
 {
 public:
-    TPlainArithmetic(QStringView text, const TStringList &names) : m_text(text), m_names(names) {}
+    TPlainArithmetic(QStringView text, const TStringList &names, bool prepared)
+        : m_text(text), m_names(names), m_prepared(prepared)
+    {}
 
     // The result token of the whole text, or false.
     bool Evaluate(TRealResult &result)
@@ -804,12 +808,15 @@ public:
         // one of a third of that can never get there.
         if (m_text.size() > 65535 / 3 - 4)
             return false;
-        Extended v;
-        if (!Sum(v) || m_at != m_text.size())
+        Extended x;
+        if (!Sum(x, true) || m_at != m_text.size() || !std::isfinite(x))
             return false;
-        const Extended x = v + 0;
-        if (!std::isfinite(x))
+        // A prepared text that is one token (or ends in a product) is the
+        // passes' to answer: they keep its token as it stands.
+        if (m_prepared && !m_endsInSum)
             return false;
+        if (!m_prepared)
+            x += 0;
         SetNumberToken(result, x);
         return result.HasValue;
     }
@@ -820,6 +827,8 @@ private:
 
     QStringView m_text;
     const TStringList &m_names;
+    const bool m_prepared;
+    bool m_endsInSum = false;
     qsizetype m_at = 0;
     int m_depth = 0;
 
@@ -830,7 +839,9 @@ private:
         return m_at < m_text.size() ? m_text[m_at] : QChar();
     }
 
-    static bool Apply(QChar op, Extended a, Extended b, Extended &r)
+    // R := A op B as its token's value; with Unrounded, the value itself
+    // (the last operation of the whole text, whose token is written from it).
+    static bool Apply(QChar op, Extended a, Extended b, Extended &r, bool unrounded = false)
     {
         Extended x;
         switch (op.unicode()) {
@@ -856,10 +867,18 @@ private:
             }
             break;
         }
-        return std::isfinite(x) && RoundedAsToken(x, r);
+        if (!std::isfinite(x))
+            return false;
+        if (unrounded) {
+            r = x;
+            return true;
+        }
+        return RoundedAsToken(x, r);
     }
 
-    bool Sum(Extended &v)
+    // With Whole, the sum of the whole text: in a prepared one, its last
+    // operation is the "+[0]" whose token is the result.
+    bool Sum(Extended &v, bool whole = false)
     {
         const bool negative = Next() == u'-';
         if (negative)
@@ -872,8 +891,12 @@ private:
                 return true;
             ++m_at;
             Extended b;
-            if (!Product(b) || !Apply(op, v, b, v))
+            if (!Product(b))
                 return false;
+            const bool last = whole && m_prepared && Next().isNull();
+            if (!Apply(op, v, b, v, last))
+                return false;
+            m_endsInSum = last;
         }
     }
 
@@ -921,6 +944,14 @@ private:
 
     bool Argument(Extended &v)
     {
+        if (m_prepared && Next() == u'[') {
+            const qsizetype start = m_at + 1;
+            const qsizetype end = m_text.indexOf(u']', start);
+            if (end < 0)
+                return false;
+            m_at = end + 1;
+            return TryStrToFloat(m_text.mid(start, end - start), v);
+        }
         if (Next() == u'(') {
             ++m_at;
             if (++m_depth > MaxDepth || !Sum(v) || Next() != u')')
@@ -963,10 +994,10 @@ private:
 
 } // namespace
 
-bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QString &value)
+bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QString &value, bool prepared)
 {
     TRealResult result;
-    if (!TPlainArithmetic(expr, names).Evaluate(result))
+    if (!TPlainArithmetic(expr, names, prepared).Evaluate(result))
         return false;
     value = result.View().toString();
     return true;
@@ -987,7 +1018,7 @@ void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList
 {
     if (!ExpressionValid)
         return;
-    if (!RealPreprocessed && EvaluatePlainArithmetic(expr, names, value)) {
+    if (EvaluatePlainArithmetic(expr, names, value, RealPreprocessed)) {
         SetCode(err, 0);
         RealPreprocessed = true;
         return;

@@ -43,8 +43,9 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
 // functions of Names but logy, blanks and a leading minus) evaluated in one
 // reading of the typed text, with the very result token the passes give;
 // false, Value untouched, for any other text and for any operation that
-// fails, whose fault the passes then report.
-bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QString &value);
+// fails, whose fault the passes then report. With Prepared, Expr is a text
+// the passes find preprocessed (RealPreprocessed), numbers as tokens.
+bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QString &value, bool prepared = false);
 
 // One-time preparation of an expression whose variable Name receives a value
 // later, evaluation by evaluation: afterwards the variable stands as the

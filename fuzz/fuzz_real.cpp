@@ -25,14 +25,15 @@ namespace {
 
 // Where the plain reading takes a text, the passes must give the very same
 // token and no fault.
-void ComparePlainReading(const QString &text)
+void ComparePlainReading(const QString &text, bool prepared)
 {
     QString plain;
-    if (!EvaluatePlainArithmetic(text, FunctionNames(), plain))
+    if (!EvaluatePlainArithmetic(text, FunctionNames(), plain, prepared))
         return;
     TCalculationError err;
     QString passes;
-    RealPreprocessed = false;
+    RealPreprocessed = prepared;
+    ExpressionValid = true;
     try {
         EvaluateRealByPasses(text, err, FunctionNames(), passes);
     } catch (const Exception &) {
@@ -57,7 +58,7 @@ void Evaluate(const QString &typed, quint8 radix)
         if (err.ErrorCode != 0)
             return;
     }
-    ComparePlainReading(text);
+    ComparePlainReading(text, false);
     RealPreprocessed = false;
     QString value;
     EvaluateReal(text, err, FunctionNames(), value);
@@ -75,6 +76,9 @@ void EvaluatePrepared(const QString &typed)
     QString prepared = typed;
     PrepareExpression(prepared, QStringLiteral("x"));
     for (const Extended point : {Extended(2), Extended(-0.5L), Extended(0), Extended(1e-30L)}) {
+        QString text = prepared;
+        ReplaceWholeWord(text, QStringLiteral("x"), FloatToStr(point));
+        ComparePlainReading(text, true);
         Extended y;
         EvaluatePreparedAt(prepared, QStringLiteral("x"), point, y);
     }

@@ -514,12 +514,16 @@ namespace {
 class PlainArithmeticWriter
 {
 public:
-    explicit PlainArithmeticWriter(unsigned seed) : m_random(seed) {}
+    // With a variable name, the name stands for some of the numbers.
+    explicit PlainArithmeticWriter(unsigned seed, const QString &variable = QString())
+        : m_random(seed), m_variable(variable)
+    {}
 
     QString Expression() { return Sum(0); }
 
 private:
     std::mt19937 m_random;
+    const QString m_variable;
 
     int Below(int n) { return int(m_random() % unsigned(n)); }
 
@@ -533,6 +537,8 @@ private:
 
     QString Number()
     {
+        if (!m_variable.isEmpty() && Below(3) == 0)
+            return Below(4) == 0 ? QStringLiteral("2") + m_variable : m_variable;
         switch (Below(8)) {
         case 0:
             return QStringLiteral("0");
@@ -633,6 +639,53 @@ TEST_F(Evaluate, PlainArithmeticGivesThePassesResults)
         EXPECT_GT(read, 9000);
         EXPECT_GT(faults, 100);
     }
+}
+
+// The same for the prepared texts of the graph and the series, point by
+// point.
+TEST_F(Evaluate, PlainReadingOfPreparedTextsGivesThePassesResults)
+{
+    const QString name = QStringLiteral("n");
+    const Extended points[] = {2, -0.5L, 0, 1e-30L, 3.75L, -7, 123456.789L, -1.0L / 3};
+    PlainArithmeticWriter writer(7, name);
+    int read = 0, faults = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QString prepared = writer.Expression();
+        TCalculationError err;
+        CheckRealSyntax(prepared, err, FunctionNames());
+        if (err.ErrorCode != 0)
+            continue;
+        PrepareExpression(prepared, name);
+        for (const Extended x : points) {
+            // What EvaluatePreparedAt evaluates at X.
+            QString text = prepared;
+            ReplaceWholeWord(text, name, FloatToStr(x));
+            QString plain;
+            const bool isPlain = EvaluatePlainArithmetic(text, FunctionNames(), plain, true);
+            QString passes;
+            err = TCalculationError();
+            RealPreprocessed = true;
+            ExpressionValid = true;
+            try {
+                EvaluateRealByPasses(text, err, FunctionNames(), passes);
+            } catch (const Exception &) {
+                err.ErrorCode = 99;
+            }
+            if (err.ErrorCode != 0) {
+                ++faults;
+                EXPECT_FALSE(isPlain) << text.toStdString() << " gives code " << int(err.ErrorCode);
+            } else if (isPlain) {
+                ++read;
+                ASSERT_EQ(plain, passes) << text.toStdString();
+            }
+        }
+    }
+    ExpressionValid = true;
+    EXPECT_GT(read, 10000);
+    EXPECT_GT(faults, 100);
+    // A prepared text of one token stays as it stands.
+    QString value;
+    EXPECT_FALSE(EvaluatePlainArithmetic(QStringLiteral("[1.23456789012345678]"), FunctionNames(), value, true));
 }
 
 TEST_F(Evaluate, PlainArithmeticReadsOnlyWhatItKnows)
