@@ -822,7 +822,8 @@ public:
     }
 
 private:
-    // Deeper brackets are left to the passes, which need no stack for them.
+    // Deeper brackets (and higher towers of powers) are left to the passes,
+    // which need no stack for them.
     static constexpr int MaxDepth = 200;
 
     QStringView m_text;
@@ -915,7 +916,8 @@ private:
         }
     }
 
-    // Right to left: the exponent is itself a power.
+    // Right to left: the exponent is itself a power (a tower counts as deep
+    // as brackets do).
     bool Power(Extended &v)
     {
         if (!Operand(v))
@@ -924,7 +926,10 @@ private:
             return true;
         ++m_at;
         Extended exponent;
-        return Power(exponent) && Apply(u'^', v, exponent, v);
+        if (++m_depth > MaxDepth || !Power(exponent) || !Apply(u'^', v, exponent, v))
+            return false;
+        --m_depth;
+        return true;
     }
 
     // A number, a bracket or a function; after it only an operator, a

@@ -736,7 +736,9 @@ TEST_F(Evaluate, PlainArithmeticReadsOnlyWhatItKnows)
         EXPECT_EQ(value, c.token ? QString::fromUtf16(c.token) : QStringLiteral("untouched"))
             << QString::fromUtf16(c.text).toStdString();
     }
-    QString deep = QString(300, u'(') + u'1' + QString(300, u')');
     QString value;
+    const QString deep = QString(300, u'(') + u'1' + QString(300, u')');
     EXPECT_FALSE(EvaluatePlainArithmetic(deep, FunctionNames(), value));
+    const QString tower = QStringLiteral("1^").repeated(10000) + u'1';
+    EXPECT_FALSE(EvaluatePlainArithmetic(tower, FunctionNames(), value));
 }
