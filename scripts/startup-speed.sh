@@ -10,15 +10,20 @@
 # nothing visible.
 # Usage: scripts/startup-speed.sh [binary] [rounds]
 # Reports each run, then the medians and their ratios to the bare window.
+# The moment of mapping is the one at which the X server reports the map to
+# a small client built here (xcb), and the processor time is the kernel's
+# count in nanoseconds, so neither is rounded to a polling interval or to
+# clock ticks.
 # Works on a copy of the binary in a throw-away folder, so that no settings,
 # history or language choice of the build folder is touched. Needs Xvfb,
 # xdotool, python3, ip, unshare (user, mount and network namespaces: the
 # maker's host name is pointed at a silent listener on this machine's own
-# loopback, which nothing outside sees), g++ and pkg-config with Qt6Widgets.
+# loopback, which nothing outside sees), g++, cc and pkg-config with
+# Qt6Widgets and xcb.
 set -euo pipefail
 
 if [ -z "${TANDOREL_STARTUP_NS:-}" ]; then
-  for tool in Xvfb xdotool python3 ip unshare g++ pkg-config; do
+  for tool in Xvfb xdotool python3 ip unshare g++ cc pkg-config; do
     command -v "$tool" >/dev/null || { echo "startup-speed: $tool is missing" >&2; exit 1; }
   done
   bin=$(realpath "${1:-build/tandorel}")
@@ -66,6 +71,50 @@ EOF
 # shellcheck disable=SC2046
 g++ -std=c++17 -O2 -fPIC -o "$work/bare" "$work/bare.cpp" $(pkg-config --cflags --libs Qt6Widgets)
 
+# Prints "ready" once it listens, then the wall-clock time in nanoseconds at
+# which a top-level window with the given title is mapped.
+cat >"$work/mapwait.c" <<'EOF'
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <xcb/xcb.h>
+
+int main(int argc, char **argv)
+{
+    xcb_connection_t *c = xcb_connect(NULL, NULL);
+    if (argc != 2 || xcb_connection_has_error(c))
+        return 2;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask));
+    printf("ready\n");
+    fflush(stdout);
+    xcb_generic_event_t *e;
+    while ((e = xcb_wait_for_event(c))) {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            const xcb_window_t w = ((xcb_map_notify_event_t *)e)->window;
+            xcb_get_property_reply_t *p = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), NULL);
+            const size_t n = strlen(argv[1]);
+            const int match = p && xcb_get_property_value_length(p) == (int)n
+                              && memcmp(xcb_get_property_value(p), argv[1], n) == 0;
+            free(p);
+            if (match) {
+                printf("%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+                return 0;
+            }
+        }
+        free(e);
+    }
+    return 1;
+}
+EOF
+# shellcheck disable=SC2046
+cc -O2 -o "$work/mapwait" "$work/mapwait.c" $(pkg-config --cflags --libs xcb)
+
 # The maker's host (the program's update page) on a loopback that accepts
 # every connection and never sends a byte.
 ip link set lo up
@@ -98,37 +147,45 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 measure() {
   local title=$1
   shift
-  local start end pid cpu rss
+  local start end pid waiter cpu rss
+  : >"$work/mapped"
+  "$work/mapwait" "$title" >"$work/mapped" &
+  waiter=$!
+  until [ -s "$work/mapped" ]; do sleep 0.005; done
   start=$(date +%s%N)
   "$@" >/dev/null 2>"$work/errors" &
   pid=$!
-  # Polled by hand: the --sync option of xdotool checks only twice a second.
-  until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
+  while kill -0 "$waiter" 2>/dev/null; do
     kill -0 "$pid" 2>/dev/null || {
+      kill "$waiter" 2>/dev/null
       echo "startup-speed: $1 ended before its window showed:" >&2
       cat "$work/errors" >&2
       exit 1
     }
+    sleep 0.005
   done
-  end=$(date +%s%N)
-  # Processor time used until then (user + system, clock ticks).
-  cpu=$(awk '{print $14 + $15}' /proc/$pid/stat)
+  end=$(tail -n 1 "$work/mapped")
+  # Processor time used until about then (nanoseconds on a processor).
+  cpu=$(awk '{print int($1 / 1000000)}' /proc/$pid/schedstat)
   local left=$((1000000000 - ($(date +%s%N) - start)))
   [ "$left" -gt 0 ] && sleep "$(awk -v n="$left" 'BEGIN {printf "%.3f", n / 1e9}')"
   rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  echo "$(((end - start) / 1000000)) $((cpu * 1000 / $(getconf CLK_TCK))) $rss"
+  echo "$(((end - start) / 1000000)) $cpu $rss"
 }
 
 names=("bare Qt window" "Tandorel, update check off" "Tandorel, update check on")
 declare -A times cpus rsss
 for i in $(seq "$runs"); do
-  for v in 0 1 2; do
+  # Each round starts with another of the three, so that whatever the start
+  # before leaves behind (in the X server, in the caches) weighs on each alike.
+  for k in 0 1 2; do
+    v=$(((i + k) % 3))
     if [ "$v" = 0 ]; then
-      read -r ms cpu rss < <(measure '^Bare Qt window$' "$work/bare")
+      read -r ms cpu rss < <(measure 'Bare Qt window' "$work/bare")
     else
-      read -r ms cpu rss < <(measure '^Tandorel 1\.10$' "$work/app$((v - 1))/tandorel")
+      read -r ms cpu rss < <(measure 'Tandorel 1.10' "$work/app$((v - 1))/tandorel")
     fi
     times[$v]+="$ms "
     cpus[$v]+="$cpu "
