@@ -308,7 +308,9 @@ TEST_F(GraphWindow, DraggingPansByTheMouseMovementOncePerFrame)
     const Extended afterFirst = Graph()->View.OriginX;
     EXPECT_EQ(afterFirst, originX + 60 * Graph()->View.ScaleX);
     Press(Picture, QPoint(220, 100), QEvent::MouseMove, Qt::LeftButton);
-    QTest::qWait(60);
+    // No further event comes: the step waits only for its frame (however
+    // late a loaded machine serves the timer).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Graph()->View.OriginX != afterFirst; }, 5000));
     EXPECT_EQ(Graph()->View.OriginX, originX + 70 * Graph()->View.ScaleX) << "applied when its frame came";
     Press(Picture, QPoint(220, 100), QEvent::MouseButtonRelease, Qt::NoButton);
 }
