@@ -206,24 +206,18 @@ Extended ReadOperand(const TRealOperand &o)
     return x;
 }
 
-// The value of a finite token's digits: the digits times a power of ten, in
-// the one multiplication or division by an exactly held power that reading
-// the text does; false where that power is not held and the text must be
-// read.
-bool ScaledDigits(const TFloatRec &r, Extended &v)
+// The value of a finite token's digits M x 10^Power: one multiplication or
+// division by an exactly held power, as reading the text does; false where
+// that power is not held and the text must be read.
+bool ScaledDigits(quint64 m, int power, bool negative, Extended &v)
 {
-    const int n = int(r.Digits.size());
-    const int power = r.Exponent - n;
     if (power < -27 || power > 27)
         return false;
-    quint64 m = 0;
-    for (int i = 0; i < n; ++i)
-        m = m * 10 + quint64(r.Digits[size_t(i)] - '0');
     static constexpr Extended Pow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
                                            1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
                                            1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
     const Extended magnitude = power >= 0 ? Extended(m) * Pow10[power] : Extended(m) / Pow10[-power];
-    v = r.Negative ? -magnitude : magnitude;
+    v = negative ? -magnitude : magnitude;
     return true;
 }
 
@@ -301,21 +295,25 @@ void SetNumberToken(TRealResult &result, Extended x)
     }
     t.append(text, w - text);
     t.append(u']');
-    result.HasValue = ScaledDigits(r, result.Value) || TryStrToFloat(result.View().mid(1, t.size() - 2), result.Value);
+    quint64 m = 0;
+    for (int i = 0; i < n; ++i)
+        m = m * 10 + quint64(r.Digits[size_t(i)] - '0');
+    result.HasValue = ScaledDigits(m, e - n, r.Negative, result.Value)
+                      || TryStrToFloat(result.View().mid(1, t.size() - 2), result.Value);
 }
 
 // The value of X once written as its token and read again, without the
 // token's text where the digits need none; false for no finite value.
 bool RoundedAsToken(Extended x, Extended &v)
 {
-    const TFloatRec r = FloatToDecimal(x, 15);
-    if (r.Special != TFloatRec::Finite)
+    TDecimalDigits d;
+    if (!FloatToDecimalDigits(x, 15, d))
         return false;
-    if (r.Digits.empty()) {
+    if (d.Count == 0) {
         v = 0;
         return true;
     }
-    if (ScaledDigits(r, v))
+    if (ScaledDigits(d.Digits, d.Exponent - d.Count, d.Negative, v))
         return true;
     TRealResult token;
     SetNumberToken(token, x);

@@ -149,39 +149,28 @@ QString Ascii(const std::string &s)
 
 } // namespace
 
-TFloatRec FloatToDecimal(Extended value, int precision, int decimals)
+bool FloatToDecimalDigits(Extended value, int precision, TDecimalDigits &d, int decimals)
 {
-    TFloatRec r;
-    if (std::isnan(value)) {
-        r.Special = TFloatRec::NaN;
-        return r;
-    }
-    r.Negative = std::signbit(value);
-    if (std::isinf(value)) {
-        r.Special = TFloatRec::Infinite;
-        return r;
-    }
-    if (value == 0) {
-        r.Negative = false;
-        return r;
-    }
-    quint64 d = 0;
+    d = TDecimalDigits();
+    if (!std::isfinite(value))
+        return false;
+    if (value == 0)
+        return true;
+    quint64 digits = 0;
     int e = 0;
-    Digits18(std::fabs(value), d, e);
+    Digits18(std::fabs(value), digits, e);
     if (precision < 1)
         precision = 1;
     int n = precision < 18 ? precision : 18;
     if (decimals < 9999 && e + decimals < n)
         n = e + decimals;
-    if (n < 0) {
-        r.Negative = false;
-        return r;
-    }
+    if (n < 0)
+        return true;
     // The first N of the 18 digits, rounded half up by the next one: up
     // when the digits dropped are at least 5 followed by zeros.
     const quint64 unit = Pow10U64[18 - n];
-    quint64 kept = d / unit;
-    if (n < 18 && d - kept * unit >= 5 * Pow10U64[17 - n]) {
+    quint64 kept = digits / unit;
+    if (n < 18 && digits - kept * unit >= 5 * Pow10U64[17 - n]) {
         ++kept;
         if (kept == Pow10U64[n]) {
             // All nines (or no digit kept): the carry makes 1 of the next place.
@@ -190,31 +179,49 @@ TFloatRec FloatToDecimal(Extended value, int precision, int decimals)
             ++e;
         }
     }
-    if (kept == 0) {
-        r.Negative = false;
-        return r;
-    }
+    if (kept == 0)
+        return true;
     while (kept % 10 == 0) {
         kept /= 10;
         --n;
     }
-    std::string digits(size_t(n), '0');
+    d.Negative = std::signbit(value);
+    d.Digits = kept;
+    d.Count = n;
+    d.Exponent = e;
+    return true;
+}
+
+TFloatRec FloatToDecimal(Extended value, int precision, int decimals)
+{
+    TFloatRec r;
+    TDecimalDigits d;
+    if (!FloatToDecimalDigits(value, precision, d, decimals)) {
+        r.Special = std::isnan(value) ? TFloatRec::NaN : TFloatRec::Infinite;
+        r.Negative = !std::isnan(value) && std::signbit(value);
+        return r;
+    }
+    if (d.Count == 0)
+        return r;
+    r.Negative = d.Negative;
+    r.Exponent = d.Exponent;
+    std::string text(size_t(d.Count), '0');
     // Two digits at a time from the end.
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
-    int i = n;
+    quint64 kept = d.Digits;
+    int i = d.Count;
     while (i >= 2) {
         const unsigned pair = unsigned(kept % 100);
         kept /= 100;
-        digits[size_t(i - 1)] = Pairs[2 * pair + 1];
-        digits[size_t(i - 2)] = Pairs[2 * pair];
+        text[size_t(i - 1)] = Pairs[2 * pair + 1];
+        text[size_t(i - 2)] = Pairs[2 * pair];
         i -= 2;
     }
     if (i == 1)
-        digits[0] = char('0' + kept);
-    r.Digits = std::move(digits);
-    r.Exponent = e;
+        text[0] = char('0' + kept);
+    r.Digits = std::move(text);
     return r;
 }
 

@@ -142,6 +142,17 @@ struct TFloatRec
 // double's own (exact binary-to-decimal), so a value is never read through
 // double. A value that rounds to nothing has empty Digits.
 TFloatRec FloatToDecimal(Extended value, int precision, int decimals = 9999);
+// The same digits as one number, without a text: Value = Digits x
+// 10^(Exponent - Count), Digits without trailing zeros and Count of them
+// (both 0 for a value that rounds to nothing). False for an infinity or NaN.
+struct TDecimalDigits
+{
+    bool Negative = false;
+    quint64 Digits = 0;
+    int Count = 0;
+    int Exponent = 0;
+};
+bool FloatToDecimalDigits(Extended value, int precision, TDecimalDigits &d, int decimals = 9999);
 
 // Optional sign, digits with at most one run-time separator, optional
 // exponent "E"/"e" with optional sign; blanks (code 32) may surround it.
