@@ -15,6 +15,7 @@
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "fuzz/FuzzInput.h"
+#include "tests/support/PlainReading.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,21 +28,10 @@ namespace {
 // token and no fault.
 void ComparePlainReading(const QString &text, bool prepared)
 {
-    QString plain;
-    if (!EvaluatePlainArithmetic(text, FunctionNames(), plain, prepared))
-        return;
-    TCalculationError err;
-    QString passes;
-    RealPreprocessed = prepared;
-    ExpressionValid = true;
-    try {
-        EvaluateRealByPasses(text, err, FunctionNames(), passes);
-    } catch (const Exception &) {
-        err.ErrorCode = 29;
-    }
-    if (err.ErrorCode != 0 || passes != plain) {
-        std::fprintf(stderr, "plain reading %s, passes %s (code %d)\n", qPrintable(plain), qPrintable(passes),
-                     int(err.ErrorCode));
+    const TBothReadings r = ReadBothWays(text, prepared);
+    if (r.Plain && (r.PassesCode != 0 || r.PassesToken != r.PlainToken)) {
+        std::fprintf(stderr, "plain reading %s, passes %s (code %d)\n", qPrintable(r.PlainToken),
+                     qPrintable(r.PassesToken), r.PassesCode);
         std::abort();
     }
 }

@@ -4,6 +4,7 @@
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "platform/FloatMath.h"
+#include "tests/support/PlainReading.h"
 
 #include <gtest/gtest.h>
 
@@ -598,6 +599,27 @@ private:
     }
 };
 
+// Counts the texts the plain reading takes and the faults of the passes,
+// and holds the two to the same token, and the reading to refusing every
+// text the passes find a fault in.
+struct PlainComparison
+{
+    int Read = 0;
+    int Faults = 0;
+
+    void Compare(const QString &text, bool prepared)
+    {
+        const TBothReadings r = ReadBothWays(text, prepared);
+        if (r.PassesCode != 0) {
+            ++Faults;
+            EXPECT_FALSE(r.Plain) << text.toStdString() << " gives code " << r.PassesCode;
+        } else if (r.Plain) {
+            ++Read;
+            EXPECT_EQ(r.PlainToken, r.PassesToken) << text.toStdString();
+        }
+    }
+};
+
 } // namespace
 
 // The plain reading answers exactly what the passes answer, digit for digit,
@@ -609,35 +631,18 @@ TEST_F(Evaluate, PlainArithmeticGivesThePassesResults)
         DecimalSeparator = separator;
         KProgramState::GetInstance(0)->AngleMode = angles;
         PlainArithmeticWriter writer(separator.unicode() + angles);
-        int read = 0, faults = 0;
-        for (int i = 0; i < 20000; ++i) {
+        PlainComparison both;
+        for (int i = 0; i < 20000 && !HasFailure(); ++i) {
             QString text = writer.Expression();
             text.replace(u'.', separator);
             TCalculationError err;
             CheckRealSyntax(text, err, FunctionNames());
-            if (err.ErrorCode != 0)
-                continue;
-            QString plain;
-            const bool isPlain = EvaluatePlainArithmetic(text, FunctionNames(), plain);
-            QString passes;
-            RealPreprocessed = false;
-            try {
-                EvaluateRealByPasses(text, err, FunctionNames(), passes);
-            } catch (const Exception &) {
-                err.ErrorCode = 99;
-            }
-            ExpressionValid = true;
-            if (err.ErrorCode != 0) {
-                ++faults;
-                EXPECT_FALSE(isPlain) << text.toStdString() << " gives code " << int(err.ErrorCode);
-            } else if (isPlain) {
-                ++read;
-                ASSERT_EQ(plain, passes) << text.toStdString();
-            }
+            if (err.ErrorCode == 0)
+                both.Compare(text, false);
         }
         // Most texts are read, and faults are met.
-        EXPECT_GT(read, 9000);
-        EXPECT_GT(faults, 100);
+        EXPECT_GT(both.Read, 9000);
+        EXPECT_GT(both.Faults, 100);
     }
 }
 
@@ -648,8 +653,8 @@ TEST_F(Evaluate, PlainReadingOfPreparedTextsGivesThePassesResults)
     const QString name = QStringLiteral("n");
     const Extended points[] = {2, -0.5L, 0, 1e-30L, 3.75L, -7, 123456.789L, -1.0L / 3};
     PlainArithmeticWriter writer(7, name);
-    int read = 0, faults = 0;
-    for (int i = 0; i < 3000; ++i) {
+    PlainComparison both;
+    for (int i = 0; i < 3000 && !HasFailure(); ++i) {
         QString prepared = writer.Expression();
         TCalculationError err;
         CheckRealSyntax(prepared, err, FunctionNames());
@@ -660,29 +665,11 @@ TEST_F(Evaluate, PlainReadingOfPreparedTextsGivesThePassesResults)
             // What EvaluatePreparedAt evaluates at X.
             QString text = prepared;
             ReplaceWholeWord(text, name, FloatToStr(x));
-            QString plain;
-            const bool isPlain = EvaluatePlainArithmetic(text, FunctionNames(), plain, true);
-            QString passes;
-            err = TCalculationError();
-            RealPreprocessed = true;
-            ExpressionValid = true;
-            try {
-                EvaluateRealByPasses(text, err, FunctionNames(), passes);
-            } catch (const Exception &) {
-                err.ErrorCode = 99;
-            }
-            if (err.ErrorCode != 0) {
-                ++faults;
-                EXPECT_FALSE(isPlain) << text.toStdString() << " gives code " << int(err.ErrorCode);
-            } else if (isPlain) {
-                ++read;
-                ASSERT_EQ(plain, passes) << text.toStdString();
-            }
+            both.Compare(text, true);
         }
     }
-    ExpressionValid = true;
-    EXPECT_GT(read, 10000);
-    EXPECT_GT(faults, 100);
+    EXPECT_GT(both.Read, 10000);
+    EXPECT_GT(both.Faults, 100);
     // A prepared text of one token stays as it stands.
     QString value;
     EXPECT_FALSE(EvaluatePlainArithmetic(QStringLiteral("[1.23456789012345678]"), FunctionNames(), value, true));
