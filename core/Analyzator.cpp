@@ -963,6 +963,10 @@ private:
             --m_depth;
             return true;
         }
+        // In a prepared text every number is a token; digits outside one
+        // (a "#" of the typed text can leave them) are no number to the passes.
+        if (m_prepared)
+            return false;
         const qsizetype start = m_at;
         while (m_at < m_text.size() && (IsAsciiDigit(m_text[m_at]) || m_text[m_at] == DecimalSeparator))
             ++m_at;

@@ -670,9 +670,13 @@ TEST_F(Evaluate, PlainReadingOfPreparedTextsGivesThePassesResults)
     }
     EXPECT_GT(both.Read, 10000);
     EXPECT_GT(both.Faults, 100);
-    // A prepared text of one token stays as it stands.
+    // A prepared text of one token stays as it stands, and digits outside a
+    // token are no number there.
     QString value;
     EXPECT_FALSE(EvaluatePlainArithmetic(QStringLiteral("[1.23456789012345678]"), FunctionNames(), value, true));
+    EXPECT_FALSE(EvaluatePlainArithmetic(QStringLiteral("[322]-0.5+[0]"), FunctionNames(), value, true));
+    EXPECT_TRUE(EvaluatePlainArithmetic(QStringLiteral("[322]-[0.5]+[0]"), FunctionNames(), value, true));
+    EXPECT_EQ(value, QStringLiteral("[321.5]"));
 }
 
 TEST_F(Evaluate, PlainArithmeticReadsOnlyWhatItKnows)
