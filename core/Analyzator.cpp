@@ -206,21 +206,6 @@ Extended ReadOperand(const TRealOperand &o)
     return x;
 }
 
-// The value of a finite token's digits M x 10^Power: one multiplication or
-// division by an exactly held power, as reading the text does; false where
-// that power is not held and the text must be read.
-bool ScaledDigits(quint64 m, int power, bool negative, Extended &v)
-{
-    if (power < -27 || power > 27)
-        return false;
-    static constexpr Extended Pow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-                                           1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-                                           1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-    const Extended magnitude = power >= 0 ? Extended(m) * Pow10[power] : Extended(m) / Pow10[-power];
-    v = negative ? -magnitude : magnitude;
-    return true;
-}
-
 // The token of a computed value in the general float format (15 significant
 // digits), with the value its text reads as: the digits times a power of
 // ten, in the one multiplication or division by an exactly held power that
@@ -298,7 +283,7 @@ void SetNumberToken(TRealResult &result, Extended x)
     quint64 m = 0;
     for (int i = 0; i < n; ++i)
         m = m * 10 + quint64(r.Digits[size_t(i)] - '0');
-    result.HasValue = ScaledDigits(m, e - n, r.Negative, result.Value)
+    result.HasValue = ExactlyScaled(m, e - n, r.Negative, result.Value)
                       || TryStrToFloat(result.View().mid(1, t.size() - 2), result.Value);
 }
 
@@ -313,7 +298,7 @@ bool RoundedAsToken(Extended x, Extended &v)
         v = 0;
         return true;
     }
-    if (ScaledDigits(d.Digits, d.Exponent - d.Count, d.Negative, v))
+    if (ExactlyScaled(d.Digits, d.Exponent - d.Count, d.Negative, v))
         return true;
     TRealResult token;
     SetNumberToken(token, x);

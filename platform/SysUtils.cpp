@@ -229,6 +229,15 @@ TFloatRec FloatToDecimal(Extended value, int precision, int decimals)
 
 namespace {} // namespace
 
+bool ExactlyScaled(quint64 digits, int power, bool negative, Extended &value)
+{
+    if (power < -27 || power > 27)
+        return false;
+    const Extended r = power >= 0 ? Extended(digits) * Pow10Exact[power] : Extended(digits) / Pow10Exact[-power];
+    value = negative ? -r : r;
+    return true;
+}
+
 bool TryStrToFloat(QStringView s, Extended &value)
 {
     const qsizetype len = s.size();
@@ -300,12 +309,8 @@ bool TryStrToFloat(QStringView s, Extended &value)
             value = negative ? -0.0L : 0.0L;
             return true;
         }
-        const int p = (negativeExponent ? -e : e) - fraction;
-        if (p >= -27 && p <= 27) {
-            const Extended r = p >= 0 ? Extended(w) * Pow10Exact[p] : Extended(w) / Pow10Exact[-p];
-            value = negative ? -r : r;
+        if (ExactlyScaled(w, (negativeExponent ? -e : e) - fraction, negative, value))
             return true;
-        }
     }
     // Beyond one exact operation: the C library's correctly rounded reading
     // of the same number in its own syntax.

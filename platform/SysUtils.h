@@ -160,6 +160,10 @@ bool FloatToDecimalDigits(Extended value, int precision, TDecimalDigits &d, int 
 // value beyond the Extended range (1e5000) is rejected as well; one below
 // the smallest denormal reads as 0. Independent of the process locale.
 bool TryStrToFloat(QStringView s, Extended &value);
+// Digits x 10^Power (negated with Negative) in the one multiplication or
+// division by an exactly held power of ten that TryStrToFloat reads such a
+// number with; false, Value untouched, where 10^|Power| is not held exactly.
+bool ExactlyScaled(quint64 digits, int power, bool negative, Extended &value);
 inline bool TryStrToFloat(const QString &s, Extended &value)
 {
     return TryStrToFloat(QStringView(s), value);
