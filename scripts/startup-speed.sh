@@ -2,9 +2,13 @@
 # Measures how long the calculator takes from process start until its main
 # window is mapped, and its resident memory 1 s after start, side by side
 # with a bare Qt window (one QLineEdit, built here with the same compiler
-# and Qt): in every round the bare window, the calculator with the update
-# check at start switched off and the calculator with it switched on start
-# one after the other, so that the machine's load weighs on all three alike.
+# and Qt) and with the main window's form alone (forms/fMain.ui through uic,
+# its two custom controls as plain Qt ones, no program code): what Qt itself
+# costs for the window's controls, which no work of the program's can take
+# away. In every round the bare window, the form alone, the calculator with
+# the update check at start switched off and the calculator with it switched
+# on start one after the other, so that the machine's load weighs on all
+# four alike.
 # With the check on, the maker's web host accepts connections and never
 # answers; the check runs in the background, so it should cost the start
 # nothing visible.
@@ -19,7 +23,7 @@
 # xdotool, python3, ip, unshare (user, mount and network namespaces: the
 # maker's host name is pointed at a silent listener on this machine's own
 # loopback, which nothing outside sees), g++, cc and pkg-config with
-# Qt6Widgets and xcb.
+# Qt6Widgets and xcb, and Qt's uic.
 set -euo pipefail
 
 if [ -z "${TANDOREL_STARTUP_NS:-}" ]; then
@@ -32,6 +36,7 @@ fi
 
 bin=$1
 runs=$2
+forms=$(realpath "$(dirname "$0")/../forms")
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -70,6 +75,53 @@ int main(int argc, char **argv)
 EOF
 # shellcheck disable=SC2046
 g++ -std=c++17 -O2 -fPIC -o "$work/bare" "$work/bare.cpp" $(pkg-config --cflags --libs Qt6Widgets)
+
+# The main window's form alone. The key button and the up-down control are
+# the program's own classes; here they are stand-ins of the same shape (a
+# push button sized by its minimum, a widget holding two arrow buttons).
+mkdir -p "$work/form/shell"
+"$(pkg-config --variable=libexecdir Qt6Core)/uic" "$forms/fMain.ui" -o "$work/form/ui_fMain.h"
+cat >"$work/form/shell/fMain.h" <<'EOF'
+#pragma once
+#include <QPushButton>
+class TKeyButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSizeHint() const override { return minimumSize(); }
+};
+EOF
+cat >"$work/form/shell/uUpDown.h" <<'EOF'
+#pragma once
+#include <QToolButton>
+#include <QWidget>
+class TUpDown : public QWidget
+{
+public:
+    explicit TUpDown(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        for (Qt::ArrowType arrow : {Qt::UpArrow, Qt::DownArrow})
+            (new QToolButton(this))->setArrowType(arrow);
+    }
+};
+EOF
+cat >"$work/form/main.cpp" <<'EOF'
+#include "ui_fMain.h"
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    Ui_TMainFrm ui;
+    ui.setupUi(&window);
+    window.setWindowTitle(QStringLiteral("Main window form alone"));
+    window.show();
+    return app.exec();
+}
+EOF
+# shellcheck disable=SC2046
+g++ -std=c++17 -O2 -fPIC -I"$work/form" -o "$work/form/form" "$work/form/main.cpp" $(pkg-config --cflags --libs Qt6Widgets)
 
 # Prints "ready" once it listens, then the wall-clock time in nanoseconds at
 # which a top-level window with the given title is mapped.
@@ -175,18 +227,18 @@ measure() {
   echo "$(((end - start) / 1000000)) $cpu $rss"
 }
 
-names=("bare Qt window" "Tandorel, update check off" "Tandorel, update check on")
+names=("bare Qt window" "Tandorel, update check off" "Tandorel, update check on" "main window form alone")
 declare -A times cpus rsss
 for i in $(seq "$runs"); do
-  # Each round starts with another of the three, so that whatever the start
+  # Each round starts with another of the four, so that whatever the start
   # before leaves behind (in the X server, in the caches) weighs on each alike.
-  for k in 0 1 2; do
-    v=$(((i + k) % 3))
-    if [ "$v" = 0 ]; then
-      read -r ms cpu rss < <(measure 'Bare Qt window' "$work/bare")
-    else
-      read -r ms cpu rss < <(measure 'Tandorel 1.10' "$work/app$((v - 1))/tandorel")
-    fi
+  for k in 0 1 2 3; do
+    v=$(((i + k) % 4))
+    case $v in
+      0) read -r ms cpu rss < <(measure 'Bare Qt window' "$work/bare") ;;
+      3) read -r ms cpu rss < <(measure 'Main window form alone' "$work/form/form") ;;
+      *) read -r ms cpu rss < <(measure 'Tandorel 1.10' "$work/app$((v - 1))/tandorel") ;;
+    esac
     times[$v]+="$ms "
     cpus[$v]+="$cpu "
     rsss[$v]+="$rss "
@@ -195,14 +247,16 @@ for i in $(seq "$runs"); do
 done
 
 echo
-for v in 0 1 2; do
+for v in 0 1 2 3; do
   t[$v]=$(printf '%s\n' ${times[$v]} | median)
   c[$v]=$(printf '%s\n' ${cpus[$v]} | median)
   r[$v]=$(printf '%s\n' ${rsss[$v]} | median)
 done
-for v in 0 1 2; do
+for v in 0 3 1 2; do
   line="${names[$v]}: median over $runs runs: mapped after ${t[$v]} ms, processor ${c[$v]} ms, VmRSS $(awk -v k="${r[$v]}" 'BEGIN {printf "%.1f", k / 1024}') MB"
-  [ "$v" != 0 ] && line+=" (time $(ratio "${t[$v]}" "${t[0]}")x, memory $(ratio "${r[$v]}" "${r[0]}")x the bare window)"
+  [ "$v" != 0 ] && line+=" (time $(ratio "${t[$v]}" "${t[0]}")x, memory $(ratio "${r[$v]}" "${r[0]}")x the bare window"
+  [ "$v" = 1 ] || [ "$v" = 2 ] && line+="; time $(ratio "${t[$v]}" "${t[3]}")x, memory $(ratio "${r[$v]}" "${r[3]}")x the form alone"
+  [ "$v" != 0 ] && line+=")"
   echo "$line"
 done
 echo "requests to the silent host held unanswered: $(wc -l <"$work/accepted")"

@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QResource>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -483,8 +484,8 @@ QIcon ProgramIcon()
     // and decompresses, at every start, before the window can show.
     QIcon icon;
     for (const int size : {16, 32, 48, 64}) {
-        QFile file(QStringLiteral(":/icon/%1.rgba").arg(size));
-        const QByteArray pixels = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // Read in place from the program's own pages (stored uncompressed).
+        const QByteArray pixels = QResource(QStringLiteral(":/icon/%1.rgba").arg(size)).uncompressedData();
         if (pixels.size() != qsizetype(size) * size * 4)
             continue;
         const QImage image(reinterpret_cast<const uchar *>(pixels.constData()), size, size, size * 4,

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPushButton>
+#include <QResource>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ TEST(TandorelApplication, EveryWindowCarriesTheProgramsIconAndTheDesktopKnowsThe
     const QList<QSize> sizes = {{16, 16}, {32, 32}, {48, 48}, {64, 64}};
     EXPECT_EQ(icon.availableSizes(), sizes);
     for (const QSize &size : sizes) {
+        // Read in place at start, with no decompressor to load and run.
+        EXPECT_EQ(QResource(QStringLiteral(":/icon/%1.rgba").arg(size.width())).compressionAlgorithm(),
+                  QResource::NoCompression);
         const QImage image = icon.pixmap(size).toImage();
         ASSERT_EQ(image.size(), size);
         // Drawn, not blank: the middle is the opaque calculator body.
