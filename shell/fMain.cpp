@@ -995,8 +995,25 @@ void TMainFrm::ZvyrazniZatvorky(QTextEdit *edit)
 {
     if (!BracketHighlightEnabled || ShiftHeld)
         return;
-    const QString s = edit->toPlainText();
     const int p = edit->textCursor().position();
+    BracketHighlightEnabled = false;
+    MarkBracketPair(edit, p);
+    QTextCursor caret = edit->textCursor();
+    // Placing the caret measures the whole line; it is placed only when the
+    // formatting left it elsewhere or a selection is to go.
+    if (caret.hasSelection() || caret.position() != p) {
+        caret.setPosition(p);
+        edit->setTextCursor(caret);
+    }
+    edit->setCurrentCharFormat(RegularFormat());
+    BracketHighlightEnabled = true;
+    edit->setFocus();
+    edit->viewport()->update();
+}
+
+void TMainFrm::MarkBracketPair(QTextEdit *edit, int p)
+{
+    const QString s = edit->toPlainText();
     const int len = int(s.size());
     // Left: the nearest "(" before the caret that is not closed before it.
     int i = p, depth = 0;
@@ -1020,47 +1037,93 @@ void TMainFrm::ZvyrazniZatvorky(QTextEdit *edit)
             --depth;
         ++i;
     }
-    const int close = depth == 1 ? i - 1 : -1;
+    const int close = open >= 0 && depth == 1 ? i - 1 : -1;
 
-    BracketHighlightEnabled = false;
-    edit->setUpdatesEnabled(false);
-    QTextCursor all(edit->document());
-    all.select(QTextCursor::Document);
-    all.setCharFormat(RegularFormat());
-    auto mark = [this, edit](int position, bool red) {
-        QTextCursor c(edit->document());
-        c.setPosition(position);
-        c.setPosition(position + 1, QTextCursor::KeepAnchor);
+    // Every character regular but the marked ones. Each change of format
+    // lays the whole line out anew, which on a long expression costs more
+    // than all else a key does: only the runs whose format differs from the
+    // wanted one are changed, all in one edit, so that a key that leaves
+    // the marks where they were changes nothing.
+    const QTextCharFormat regular = RegularFormat();
+    auto markFormat = [this](bool red) {
         QTextCharFormat f;
         f.setFontWeight(QFont::Bold);
         f.setForeground(red ? m_openBracketInk : m_inputInk);
-        c.setCharFormat(f);
+        return f;
     };
-    if (open >= 0)
-        mark(open, close < 0);
-    if (close >= 0 && open >= 0)
-        mark(close, false);
-    QTextCursor caret = edit->textCursor();
-    caret.setPosition(p);
-    edit->setTextCursor(caret);
-    edit->setCurrentCharFormat(RegularFormat());
-    edit->setUpdatesEnabled(true);
-    BracketHighlightEnabled = true;
-    edit->setFocus();
-    edit->viewport()->update();
+    const QTextCharFormat openFormat = markFormat(close < 0);
+    const QTextCharFormat closeFormat = markFormat(false);
+    auto wanted = [&](int position) -> const QTextCharFormat & {
+        if (position == open)
+            return openFormat;
+        if (position == close)
+            return closeFormat;
+        return regular;
+    };
+    struct TChange
+    {
+        int From;
+        int To;
+        const QTextCharFormat *Format;
+    };
+    QList<TChange> changes;
+    auto change = [&changes](int from, int to, const QTextCharFormat &format) {
+        if (!changes.isEmpty() && changes.last().To == from && changes.last().Format == &format)
+            changes.last().To = to;
+        else
+            changes.append({from, to, &format});
+    };
+    QHash<int, QTextCharFormat> formats;
+    QTextDocument *doc = edit->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const int index = fragment.charFormatIndex();
+            auto known = formats.constFind(index);
+            if (known == formats.cend())
+                known = formats.insert(index, fragment.charFormat());
+            const QTextCharFormat &has = *known;
+            const int from = fragment.position();
+            const int to = from + fragment.length();
+            // The fragment in pieces: before, at and after each mark.
+            int at = from;
+            for (const int mark : {open, close}) {
+                if (mark < at || mark >= to)
+                    continue;
+                if (at < mark && has != regular)
+                    change(at, mark, regular);
+                if (has != wanted(mark))
+                    change(mark, mark + 1, wanted(mark));
+                at = mark + 1;
+            }
+            if (at < to && has != regular)
+                change(at, to, regular);
+        }
+    }
+    if (changes.isEmpty())
+        return;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const TChange &ch : std::as_const(changes)) {
+        c.setPosition(ch.From);
+        c.setPosition(ch.To, QTextCursor::KeepAnchor);
+        c.setCharFormat(*ch.Format);
+    }
+    c.endEditBlock();
 }
 
 void TMainFrm::HighlightAt(int position)
 {
-    QTextEdit *input = ui->vstupRdt;
-    QTextCursor c = input->textCursor();
-    const int back = c.position();
-    c.setPosition(position);
-    input->setTextCursor(c);
-    ZvyrazniZatvorky(input);
-    c = input->textCursor();
-    c.setPosition(back);
-    input->setTextCursor(c);
+    // The marks for the caret where the key is about to put it; the caret
+    // itself is the key's to move.
+    if (!BracketHighlightEnabled || ShiftHeld)
+        return;
+    BracketHighlightEnabled = false;
+    MarkBracketPair(ui->vstupRdt, position);
+    BracketHighlightEnabled = true;
+    ui->vstupRdt->viewport()->update();
 }
 
 bool TMainFrm::vstupRdtKeyDown(QKeyEvent *event)

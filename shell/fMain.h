@@ -176,6 +176,8 @@ private:
     void SetModulusCaption(const QString &text);
     // The highlight for a caret one position left or right of where it is.
     void HighlightAt(int position);
+    // The formats of the bracket highlight for a caret at P.
+    void MarkBracketPair(QTextEdit *edit, int p);
     // The colours of the result area and of the input's text, from the
     // window's palette.
     void ApplyColours();

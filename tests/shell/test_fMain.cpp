@@ -36,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,57 @@ TEST_F(MainWindow, BracketHighlightLeavesUnmatchedClosingAndCaretAtStartUnmarked
     QApplication::processEvents();
     for (int p = 1; p <= 5; ++p)
         EXPECT_FALSE(Bold(p)) << p;
+}
+
+// After each edit only the marked brackets are bold, wherever the marks
+// were before it: typed, deleted, walked over and pasted text alike.
+TEST_F(MainWindow, BracketHighlightLeavesEveryOtherCharacterRegular)
+{
+    struct Step
+    {
+        const char *Why;
+        std::function<void()> Edit;
+        QString Bold;    // 1-based positions of the bold characters
+        QString RedOnes; // of those, the red ones
+    };
+    const std::vector<Step> steps = {
+        {"typed", [this] { Type(QStringLiteral("(1+(2*3))+(4")); }, QStringLiteral("11"), QStringLiteral("11")},
+        {"caret left into the inner pair",
+         [this] {
+             for (int i = 0; i < 6; ++i)
+                 QTest::keyClick(Input, Qt::Key_Left);
+         },
+         QStringLiteral("4 8"), QString()},
+        {"digit typed inside the pair", [this] { Type(QStringLiteral("7")); }, QStringLiteral("4 9"), QString()},
+        {"backspace", [this] { QTest::keyClick(Input, Qt::Key_Backspace); }, QStringLiteral("4 8"), QString()},
+        {"bracket typed", [this] { Type(QStringLiteral("(")); }, QStringLiteral("7 9"), QString()},
+        {"pasted after the bold bracket",
+         [this] {
+             QApplication::clipboard()->setText(QStringLiteral("5+6)"));
+             Input->paste();
+         },
+         QStringLiteral("4 13"), QString()},
+        // A change by the edit itself leaves the marks until the next key
+        // or click; the next typed key marks anew.
+        {"caret to the start",
+         [this] {
+             SetCaret(0);
+             QTest::keyClick(Input, Qt::Key_Right);
+         },
+         QStringLiteral("4 13"), QString()},
+        {"digit typed there", [this] { Type(QStringLiteral("8")); }, QStringLiteral("1 15"), QString()},
+    };
+    for (const Step &step : steps) {
+        step.Edit();
+        QApplication::processEvents();
+        const QStringList bold = step.Bold.split(u' ', Qt::SkipEmptyParts);
+        const QStringList red = step.RedOnes.split(u' ', Qt::SkipEmptyParts);
+        for (int p = 1; p <= Text().size(); ++p) {
+            const QString at = QString::number(p);
+            EXPECT_EQ(Bold(p), bold.contains(at)) << step.Why << ": " << Text().toStdString() << " at " << p;
+            EXPECT_EQ(Red(p), red.contains(at)) << step.Why << ": " << Text().toStdString() << " at " << p;
+        }
+    }
 }
 
 TEST_F(MainWindow, PastingTwoLinesKeepsTheFirst)
