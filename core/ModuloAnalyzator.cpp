@@ -3,6 +3,8 @@
 #include "core/uReduction.h"
 #include "platform/FloatMath.h"
 
+#include <QHash>
+
 using namespace ExpressionChars;
 
 quint16 Modulus = 5;
@@ -19,7 +21,13 @@ quint16 Read(const TModuloText::TOperand &operand)
 
 void SetResidue(TTokenResult<quint16> &result, quint16 r)
 {
-    result.SetText(u'[' + IntToStr(r) + u']');
+    // A long text repeats the few residues below the modulus: each token's
+    // text is made once (per thread, as evaluations may run in a worker).
+    thread_local QHash<quint16, QString> tokens;
+    auto token = tokens.constFind(r);
+    if (token == tokens.cend())
+        token = tokens.insert(r, u'[' + IntToStr(r) + u']');
+    result.SetText(*token);
     result.HasValue = true;
     result.Value = r;
 }

@@ -12,6 +12,8 @@
 #include "core/uVariableManager.h"
 #include "platform/Classes.h"
 
+#include <QSet>
+
 using namespace ExpressionChars;
 
 namespace {
@@ -35,6 +37,30 @@ bool HoldsLetter(const QString &S)
 QChar ExtraDigitCharacter()
 {
     return KProgramState::GetInstance(0)->NumberSet == 1 ? ImaginaryUnit : QChar(u'\0');
+}
+
+void RegisterNames(const TStringList &names)
+{
+    TVariableManager *vars = TVariableManager::Instance();
+    // SetValue(name, "") for each, without a walk through the list per name:
+    // a known name keeps its value, an unknown one is added without one. The
+    // names differ from each other in more than letter case.
+    const TVariableLookup known(*vars);
+    for (int i = 0; i < names.Count(); ++i) {
+        const QString name = names[i].toLower();
+        if (!known.Exists(name))
+            vars->Variables.Add(name + u'=');
+    }
+}
+
+// "name=value;" for each of the collected names.
+QString VariableValuesText(const TStringList &names)
+{
+    QString text;
+    const TVariableLookup vars(*TVariableManager::Instance());
+    for (int i = 0; i < names.Count(); ++i)
+        text += names[i] + u'=' + vars.GetValue(names[i]) + u';';
+    return text;
 }
 
 } // namespace
@@ -119,16 +145,7 @@ void RegisterVariables(const QString &Expr, const QString &Exempt)
 {
     TStringList names;
     CollectVariables(Expr, names, Exempt);
-    TVariableManager *vars = TVariableManager::Instance();
-    // SetValue(name, "") for each, without a walk through the list per name:
-    // a known name keeps its value, an unknown one is added without one. The
-    // names differ from each other in more than letter case.
-    const TVariableLookup known(*vars);
-    for (int i = 0; i < names.Count(); ++i) {
-        const QString name = names[i].toLower();
-        if (!known.Exists(name))
-            vars->Variables.Add(name + u'=');
-    }
+    RegisterNames(names);
 }
 
 void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QString &Exempt)
@@ -144,6 +161,10 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
         Err.ErrorCode = code;
         Err.ErrorText = text;
     };
+    // A name met before is settled: its value and the number set stay as
+    // they are while the text is walked, so a long text that uses a few
+    // names many times reads each value once.
+    QSet<QString> settled;
     // Every name is checked until none is left, as CollectVariables walks
     // them: stopping at the last letter but "e" would let a variable "e"
     // after a function name ('ln(e)') reach the evaluator unchecked.
@@ -153,7 +174,7 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
             break;
         if (name.compare(QStringLiteral("logy"), Qt::CaseInsensitive) == 0)
             name = name.right(1);
-        if (name != Exempt && IsVariableName(name)) {
+        if (!settled.contains(name) && name != Exempt && IsVariableName(name)) {
             QString value = vars.GetValue(name);
             if (value.isEmpty()) {
                 fail(15, QString());
@@ -188,6 +209,7 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
                 return;
             }
         }
+        settled.insert(name);
         if (!copy.DeleteFirst(name))
             break;
     }
@@ -206,11 +228,7 @@ QString GetVariableValuesText(const QString &Expr)
 {
     TStringList names;
     CollectVariables(Expr, names, QString());
-    QString text;
-    const TVariableLookup vars(*TVariableManager::Instance());
-    for (int i = 0; i < names.Count(); ++i)
-        text += names[i] + u'=' + vars.GetValue(names[i]) + u';';
-    return text;
+    return VariableValuesText(names);
 }
 
 TCalculationOutcome CalculateExpression(const QString &Input)
@@ -243,8 +261,12 @@ TCalculationOutcome CalculateExpression(const QString &Input)
         // Names (variables, functions) begin with a letter; most expressions
         // hold none, and need no search for them.
         const bool hasNames = HoldsLetter(expr);
+        // The variables of the text, registered now and listed with their
+        // values in the history line: collected once.
+        TStringList variables;
         if (hasNames) {
-            RegisterVariables(expr, QString());
+            CollectVariables(expr, variables, QString());
+            RegisterNames(variables);
             CheckVariableValues(expr, err, QString());
             if (err.ErrorCode != 0) {
                 out.VariableValueMissing = true;
@@ -304,7 +326,7 @@ TCalculationOutcome CalculateExpression(const QString &Input)
         out.AnswerText = state->NumberSet == 1 ? u'(' + display + u')' : display;
         // The variables of the converted text: in base 16 "ff" is a number,
         // not a variable, although the typed text reads like a name.
-        const QString values = hasNames ? GetVariableValuesText(expr) : QString();
+        const QString values = hasNames ? VariableValuesText(variables) : QString();
         out.HistoryLine.reserve(Input.size() + 3 + out.AnswerText.size());
         out.HistoryLine += Input;
         out.HistoryLine += QStringLiteral(" = ");

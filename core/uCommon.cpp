@@ -758,6 +758,7 @@ void CollectVariables(const QString &Expr, TStringList &Names, const QString &Ex
     Names.Clear();
     TNameWalk copy(CompactBlanks(Expr));
     QSet<QString> added; // case-folded
+    QHash<QString, bool> isVariable;
     for (QString token = copy.Next(); !token.isEmpty(); token = copy.Next()) {
         QString name = token;
         // The base of "logy" is the user variable y, also when the argument
@@ -765,7 +766,10 @@ void CollectVariables(const QString &Expr, TStringList &Names, const QString &Ex
         const QString lower = LowerCase(token);
         if (lower.startsWith(QStringLiteral("logy")) && AllDigits(lower.mid(4)))
             name = QStringLiteral("y");
-        if (IsVariableName(name) && name != Except) {
+        auto known = isVariable.constFind(name);
+        if (known == isVariable.cend())
+            known = isVariable.insert(name, IsVariableName(name));
+        if (*known && name != Except) {
             const QString key = name.toCaseFolded();
             if (!added.contains(key)) {
                 added.insert(key);
