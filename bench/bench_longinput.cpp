@@ -1,7 +1,8 @@
 // How the whole calculation grows with the length of the typed text, from
 // 1k to 16k characters (and the 65,535-character limit): sums of numbers,
-// one variable used again and again, many distinct variables, and nested
-// functions, in real mode and, for the sums, in every number set.
+// bracketed sums, one variable used again and again, many distinct
+// variables, and nested functions, in real mode and, for the sums, in every
+// number set, numeral system and angle unit.
 #include "core/uCalculation.h"
 
 #include "core/uCommon.h"
@@ -19,7 +20,8 @@ enum Kind {
     Ones,
     SameVariable,
     DistinctVariables,
-    NestedSine
+    NestedSine,
+    BracketedSums
 };
 
 QString Input(Kind kind, int length)
@@ -57,11 +59,21 @@ QString Input(Kind kind, int length)
         s = QStringLiteral("sin(").repeated(levels) + u'1' + QString(levels, u')');
         break;
     }
+    case BracketedSums: {
+        // (1+1)-(1+1)+(1+1)-...: 2 or 0 in every number set.
+        const QString piece = QStringLiteral("(1+1)");
+        s = piece;
+        for (int i = 0; s.size() + 1 + piece.size() <= length; ++i)
+            s += (i % 2 ? u'+' : u'-') + piece;
+        break;
+    }
     }
     return s;
 }
 
-void Calculate(benchmark::State &state, Kind kind, int numberSet, bool fractions)
+// Numeral systems 0..3 (binary to hexadecimal), angle units 0..2.
+void Calculate(benchmark::State &state, Kind kind, int numberSet, bool fractions, int numeralSystem = 2,
+               int angleMode = 0)
 {
     KProgramSettings::Instance()->SetDefaults();
     KProgramSettings::Instance()->SetDecimalSeparator(1);
@@ -69,6 +81,8 @@ void Calculate(benchmark::State &state, Kind kind, int numberSet, bool fractions
     st->SetDefaults();
     st->NumberSet = quint8(numberSet);
     st->Fractions = fractions;
+    st->NumeralSystem = quint8(numeralSystem);
+    st->AngleMode = quint8(angleMode);
     st->ModuloBase = 97;
     const QString input = Input(kind, int(state.range(0)));
     // Up to 16k characters every input has a result. At the limit the real
@@ -123,6 +137,51 @@ void BM_SameVariableModulo(benchmark::State &state)
     Calculate(state, SameVariable, 2, false);
 }
 
+void BM_OnesComplex(benchmark::State &state)
+{
+    Calculate(state, Ones, 1, false);
+}
+void BM_OnesModulo(benchmark::State &state)
+{
+    Calculate(state, Ones, 2, false);
+}
+void BM_OnesBinary(benchmark::State &state)
+{
+    Calculate(state, Ones, 0, false, 0);
+}
+void BM_OnesOctal(benchmark::State &state)
+{
+    Calculate(state, Ones, 0, false, 1);
+}
+void BM_OnesHexadecimal(benchmark::State &state)
+{
+    Calculate(state, Ones, 0, false, 3);
+}
+void BM_BracketedSums(benchmark::State &state)
+{
+    Calculate(state, BracketedSums, 0, false);
+}
+void BM_BracketedSumsFractions(benchmark::State &state)
+{
+    Calculate(state, BracketedSums, 0, true);
+}
+void BM_BracketedSumsComplex(benchmark::State &state)
+{
+    Calculate(state, BracketedSums, 1, false);
+}
+void BM_BracketedSumsModulo(benchmark::State &state)
+{
+    Calculate(state, BracketedSums, 2, false);
+}
+void BM_NestedSineRadians(benchmark::State &state)
+{
+    Calculate(state, NestedSine, 0, false, 2, 1);
+}
+void BM_NestedSineGrads(benchmark::State &state)
+{
+    Calculate(state, NestedSine, 0, false, 2, 2);
+}
+
 // 1k to 16k characters and the longest input at all.
 #define LIMIT RangeMultiplier(2)->Range(1 << 10, 1 << 14)->Arg(65535)->Complexity()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Ones)->LIMIT;
@@ -133,6 +192,17 @@ BENCHMARK(BM_OnesFractions)->LIMIT;
 BENCHMARK(BM_SameVariableFractions)->LIMIT;
 BENCHMARK(BM_SameVariableComplex)->LIMIT;
 BENCHMARK(BM_SameVariableModulo)->LIMIT;
+BENCHMARK(BM_OnesComplex)->LIMIT;
+BENCHMARK(BM_OnesModulo)->LIMIT;
+BENCHMARK(BM_OnesBinary)->LIMIT;
+BENCHMARK(BM_OnesOctal)->LIMIT;
+BENCHMARK(BM_OnesHexadecimal)->LIMIT;
+BENCHMARK(BM_BracketedSums)->LIMIT;
+BENCHMARK(BM_BracketedSumsFractions)->LIMIT;
+BENCHMARK(BM_BracketedSumsComplex)->LIMIT;
+BENCHMARK(BM_BracketedSumsModulo)->LIMIT;
+BENCHMARK(BM_NestedSineRadians)->LIMIT;
+BENCHMARK(BM_NestedSineGrads)->LIMIT;
 
 } // namespace
 
