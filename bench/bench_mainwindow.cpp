@@ -16,9 +16,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTextEdit>
 
@@ -104,10 +104,7 @@ struct TWindow
         Input->setTextCursor(c);
         Settle();
     }
-    void Click(const char *name)
-    {
-        Form->findChild<QAbstractButton *>(QLatin1String(name))->click();
-    }
+    void Click(const char *name) { Form->findChild<QAbstractButton *>(QLatin1String(name))->click(); }
     std::unique_ptr<TMainFrm> Form;
     QTextEdit *Input = nullptr;
 };
@@ -172,18 +169,15 @@ void BM_TypeBracketInMiddleNested(benchmark::State &state)
 }
 void BM_BackspaceInMiddleNested(benchmark::State &state)
 {
-    Timed(state, NestedSine(Longest), TCaret::Middle, {},
-          [](TWindow &w) { Key(w, Qt::Key_Backspace); });
+    Timed(state, NestedSine(Longest), TCaret::Middle, {}, [](TWindow &w) { Key(w, Qt::Key_Backspace); });
 }
 void BM_LeftArrowInMiddleNested(benchmark::State &state)
 {
-    Timed(state, NestedSine(Longest), TCaret::Middle, {},
-          [](TWindow &w) { Key(w, Qt::Key_Left); });
+    Timed(state, NestedSine(Longest), TCaret::Middle, {}, [](TWindow &w) { Key(w, Qt::Key_Left); });
 }
 void BM_ShiftDeleteInMiddleOnes(benchmark::State &state)
 {
-    Timed(state, Ones(Longest), TCaret::Middle, {},
-          [](TWindow &w) { Key(w, Qt::Key_Delete, Qt::ShiftModifier); });
+    Timed(state, Ones(Longest), TCaret::Middle, {}, [](TWindow &w) { Key(w, Qt::Key_Delete, Qt::ShiftModifier); });
 }
 void BM_PasteLongText(benchmark::State &state)
 {
@@ -281,6 +275,78 @@ void BM_SwitchToRadians(benchmark::State &state)
         [](TWindow &w) { w.Click("sbRad"); });
 }
 
+// ------------------------------------------------------------ Enter
+
+// Enter with the longest input in each number set and numeral system: the
+// calculation, the result shown, the input selected, the history line.
+void Enter(benchmark::State &state, const QString &text, const char *mode, const char *system = "sbDec",
+           bool fractions = false)
+{
+    const QString modeName = QLatin1String(mode);
+    const QString systemName = QLatin1String(system);
+    Timed(
+        state, text, TCaret::End,
+        [modeName, systemName, fractions](TWindow &w) {
+            w.Form->findChild<QAbstractButton *>(modeName)->click();
+            w.Form->findChild<QAbstractButton *>(systemName)->click();
+            KProgramState::GetInstance(0)->Fractions = fractions;
+            TVariableManager::Instance()->SetValue(QStringLiteral("x"), QStringLiteral("2"));
+        },
+        [](TWindow &w) { Key(w, Qt::Key_Return); });
+}
+QString SameVariable(int length)
+{
+    QString s = QStringLiteral("x");
+    while (s.size() + 2 <= length)
+        s += QStringLiteral("+x");
+    return s;
+}
+// The largest inputs that still have a result (a longer sum of numbers
+// passes the evaluator's 16-bit positions and ends in an error).
+constexpr int Summable = 16384;
+void BM_EnterOnesReal(benchmark::State &state)
+{
+    Enter(state, Ones(Summable), "sbRealne");
+}
+void BM_EnterOnesFractions(benchmark::State &state)
+{
+    Enter(state, Ones(Longest), "sbRealne", "sbDec", true);
+}
+void BM_EnterOnesComplex(benchmark::State &state)
+{
+    Enter(state, Ones(Longest), "sbKomplexne");
+}
+void BM_EnterOnesModulo(benchmark::State &state)
+{
+    Enter(state, Ones(Longest), "sbModulo");
+}
+void BM_EnterOnesHexadecimal(benchmark::State &state)
+{
+    Enter(state, Ones(Summable), "sbRealne", "sbHex");
+}
+void BM_EnterNestedSine(benchmark::State &state)
+{
+    Enter(state, NestedSine(Summable), "sbRealne");
+}
+void BM_EnterSameVariableReal(benchmark::State &state)
+{
+    Enter(state, SameVariable(Summable), "sbRealne");
+}
+void BM_EnterSameVariableComplex(benchmark::State &state)
+{
+    Enter(state, SameVariable(Longest), "sbKomplexne");
+}
+void BM_EnterSameVariableModulo(benchmark::State &state)
+{
+    Enter(state, SameVariable(Longest), "sbModulo");
+}
+void BM_EnterErrorAtTheEnd(benchmark::State &state)
+{
+    // "Expression can not end with an operator": the error shown, its
+    // place selected in the input.
+    Enter(state, Ones(Longest - 1) + u'+', "sbRealne");
+}
+
 // ------------------------------------------------------------ preview, menus
 
 void BM_PreviewText(benchmark::State &state)
@@ -324,6 +390,16 @@ BENCHMARK(BM_SwitchToComplex)->UI;
 BENCHMARK(BM_SwitchToHexadecimalOnes)->UI;
 BENCHMARK(BM_SwitchToBinaryNumbers)->UI;
 BENCHMARK(BM_SwitchToRadians)->UI;
+BENCHMARK(BM_EnterOnesReal)->UI;
+BENCHMARK(BM_EnterOnesFractions)->UI;
+BENCHMARK(BM_EnterOnesComplex)->UI;
+BENCHMARK(BM_EnterOnesModulo)->UI;
+BENCHMARK(BM_EnterOnesHexadecimal)->UI;
+BENCHMARK(BM_EnterNestedSine)->UI;
+BENCHMARK(BM_EnterSameVariableReal)->UI;
+BENCHMARK(BM_EnterSameVariableComplex)->UI;
+BENCHMARK(BM_EnterSameVariableModulo)->UI;
+BENCHMARK(BM_EnterErrorAtTheEnd)->UI;
 BENCHMARK(BM_PreviewText)->UI;
 BENCHMARK(BM_InputContextMenu)->UI;
 
