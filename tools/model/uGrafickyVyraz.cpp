@@ -83,7 +83,19 @@ const QFontMetrics &TFontTextMetrics::MetricsAt(int fontSize) const
 
 int TFontTextMetrics::TextWidth(const QString &text, int fontSize) const
 {
-    return MetricsAt(fontSize).horizontalAdvance(text);
+    // Operands as long as whole formulas are shaped each time: keeping them
+    // would hold a copy of every formula ever measured.
+    if (text.size() > MaxRememberedText)
+        return MetricsAt(fontSize).horizontalAdvance(text);
+    const QPair<int, QString> key(fontSize, text);
+    const auto it = m_widths.constFind(key);
+    if (it != m_widths.constEnd())
+        return it.value();
+    if (m_widths.size() >= MaxRememberedWidths)
+        m_widths.clear();
+    const int width = MetricsAt(fontSize).horizontalAdvance(text);
+    m_widths.insert(key, width);
+    return width;
 }
 
 int TFontTextMetrics::TextHeight(const QString &, int fontSize) const

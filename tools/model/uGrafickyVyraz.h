@@ -26,6 +26,8 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QPair>
 #include <QRect>
 #include <QString>
 
@@ -66,10 +68,16 @@ public:
     static int PixelSize(int fontSize);
 
 private:
+    static constexpr int MaxRememberedText = 32;
+    static constexpr int MaxRememberedWidths = 1 << 14;
+
     const QFontMetrics &MetricsAt(int fontSize) const;
 
     QFont m_base;
     mutable std::map<int, QFontMetrics> m_cache;
+    // Widths already shaped: a long formula measures the same signs and
+    // operands thousands of times, and shaping is most of its layout.
+    mutable QHash<QPair<int, QString>, int> m_widths;
 };
 
 class TGrafickyVyraz : public TVyraz

@@ -64,6 +64,29 @@ TEST(GraphicDrawing, TheSansFontMeasuresInPixelsOfTheLayout)
     EXPECT_EQ(metrics.TextWidth(QString(), 16), 0);
 }
 
+// Widths are remembered between formulas: every width, asked once or again,
+// short or as long as a formula, and after more texts than are kept, is
+// the font's own.
+TEST(GraphicDrawing, RememberedWidthsAreTheFontsOwn)
+{
+    TFontTextMetrics metrics;
+    const auto own = [&metrics](const QString &text, int size) {
+        return QFontMetrics(metrics.Font(size)).horizontalAdvance(text);
+    };
+    QStringList texts{QStringLiteral("+"), QStringLiteral("."), QStringLiteral("sin"), QStringLiteral("x1"),
+                      QStringLiteral("1+2*x").repeated(20)};
+    for (int i = 0; i < 20000; i += 997)
+        texts << QStringLiteral("a%1").arg(i);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QString &text : texts)
+            for (int size : {8, 10, 16})
+                ASSERT_EQ(metrics.TextWidth(text, size), own(text, size)) << text.toStdString() << " " << size;
+    for (int i = 0; i < 20000; ++i)
+        metrics.TextWidth(QStringLiteral("b%1").arg(i), 16);
+    for (const QString &text : texts)
+        EXPECT_EQ(metrics.TextWidth(text, 16), own(text, 16)) << text.toStdString();
+}
+
 TEST(GraphicDrawing, FormulaInkMatchesItsLayout)
 {
     TFontTextMetrics metrics;
