@@ -126,9 +126,11 @@ void TderivacieFrm::ShowResult(const QString &text)
     UseNormalTextColour(ui->vysledokEdt);
     ui->vysledokEdt->setText(text);
     // A derivative or message longer than the field: its start shows, and
-    // the whole text is at hand under the mouse.
+    // all the field holds is at hand under the mouse. The field keeps at
+    // most its maximum length; a tooltip of a whole megabyte answer would
+    // take seconds to lay out and could show no more than a screenful.
     ui->vysledokEdt->setCursorPosition(0);
-    ui->vysledokEdt->setToolTip(text);
+    ui->vysledokEdt->setToolTip(ui->vysledokEdt->text());
     SetBusyCursor(false);
 }
 

@@ -20,12 +20,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,25 @@ TEST_F(DerivativesWindow, NoServerAndASilentOneAreConnectionErrors)
     EXPECT_EQ(Result()->toolTip(), Result()->text());
     Window.ShowResult(QStringLiteral("2*x"));
     EXPECT_EQ(Result()->toolTip(), QStringLiteral("2*x"));
+}
+
+// The largest answer the window takes: the field keeps the start it can
+// hold, and resting the mouse on it shows just that, not the megabyte.
+TEST_F(DerivativesWindow, TheLargestAnswerKeepsWhatTheFieldHolds)
+{
+    QByteArray reply = "OK:1";
+    while (reply.size() + 13 <= TderivacieFrm::MaxReplyBytes)
+        reply += "+6*x*sin(y)*1";
+    const QString answer = QString::fromLatin1(reply.mid(3));
+    EXPECT_EQ(Ask(QStringLiteral("x"), TLocalHttpServer::TReply::Ok(reply)), answer.left(Result()->maxLength()));
+    EXPECT_FALSE(ShownAsError());
+    EXPECT_EQ(Result()->toolTip(), Result()->text());
+
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), Result()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(Result(), &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), Result()->text());
+    QToolTip::hideText();
 }
 
 TEST_F(DerivativesWindow, ANewerRequestOvertakesASlowOne)
