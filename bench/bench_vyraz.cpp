@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // A sum of mixed terms: products, quotients, powers, functions of inner
@@ -72,6 +75,88 @@ void BM_DeepTower(benchmark::State &state)
     state.counters["input"] = double(text.size());
 }
 BENCHMARK(BM_DeepTower)->Unit(benchmark::kMillisecond);
+
+// Expressions of the derivatives window (up to 32,767 characters) whose
+// derivative grows fastest, each at its worst: as large as the tree's depth
+// and the result limit let it be written, or just beyond, where it is
+// refused as too long.
+QString Repeated(const QString &head, const QString &piece, const QString &tail, int length)
+{
+    QString text = head;
+    while (text.size() + piece.size() + tail.size() <= length)
+        text += piece;
+    return text + tail;
+}
+
+// Nested functions around an argument: every level prints the levels below
+// it, and the chain rule writes their derivatives again.
+QString Nested(const QString &function, int depth, const QString &argument)
+{
+    return function.repeated(depth) + argument + QString(u')').repeated(depth);
+}
+
+QString Polynomial(int length)
+{
+    return Repeated(QStringLiteral("x"), QStringLiteral("+3*x^2"), QString(), length);
+}
+
+struct TWorstCase
+{
+    const char *Name;
+    QString Text;
+    QString Variable;
+};
+
+const std::vector<TWorstCase> &WorstCases()
+{
+    static const std::vector<TWorstCase> cases = {
+        {"product of 1000 factors", Repeated(QStringLiteral("x"), QStringLiteral("*x"), QString(), 2000),
+         QStringLiteral("x")},
+        {"product of 1990 factors of 16 characters",
+         Repeated(QStringLiteral("x"), QStringLiteral("*sin(x^2+1+x)^2"), QString(), 1990 * 15), QStringLiteral("x")},
+        {"quotient of 1000 factors", Repeated(QStringLiteral("x"), QStringLiteral("/x"), QString(), 2000),
+         QStringLiteral("x")},
+        {"sum of 1990 powers of sums",
+         Repeated(QStringLiteral("x"), QStringLiteral("+(x+1)^2*(x+2)^3"), QString(), 1990 * 16), QStringLiteral("x")},
+        {"sin nested 255 deep", Nested(QStringLiteral("sin("), 254, QStringLiteral("x")), QStringLiteral("x")},
+        {"sin nested 255 deep over a polynomial", Nested(QStringLiteral("sin("), 254, Polynomial(1500)),
+         QStringLiteral("x")},
+        {"sin nested 255 deep over a longer polynomial", Nested(QStringLiteral("sin("), 254, Polynomial(3000)),
+         QStringLiteral("x")},
+        {"ln nested 100 deep over a polynomial", Nested(QStringLiteral("ln("), 100, Polynomial(4500)),
+         QStringLiteral("x")},
+        {"logy nested 120 deep by y", Nested(QStringLiteral("logy("), 120, QStringLiteral("y")), QStringLiteral("y")},
+        {"squares nested 255 deep", Nested(QStringLiteral("("), 254, QStringLiteral("x")).replace(u')', "^2)"),
+         QStringLiteral("x")},
+        {"sum of 1990 products of functions",
+         Repeated(QStringLiteral("x"), QStringLiteral("+x*sin(x)*ln(x)"), QString(), 1990 * 15), QStringLiteral("x")},
+        {"tower (x+1)^(x+1)^... 1990 high",
+         Repeated(QStringLiteral("(x+1)"), QStringLiteral("^(x+1)"), QString(), 1990 * 6), QStringLiteral("x")},
+    };
+    return cases;
+}
+
+void BM_DerivativeWorstCase(benchmark::State &state)
+{
+    const TWorstCase &c = WorstCases()[size_t(state.range(0))];
+    qsizetype size = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        try {
+            size = TVyraz::CreateFromText(c.Text)->Derivative(c.Variable).size();
+        } catch (const EVyrazError &e) {
+            if (e.Fault() != TVyrazFault::ResultTooLong) {
+                state.SkipWithError("the expression was not differentiated");
+                break;
+            }
+            refused = true;
+        }
+    }
+    state.SetLabel(std::string(c.Name) + (refused ? " (refused)" : ""));
+    state.counters["input"] = double(c.Text.size());
+    state.counters["output"] = double(size);
+}
+BENCHMARK(BM_DerivativeWorstCase)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
