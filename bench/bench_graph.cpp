@@ -5,6 +5,7 @@
 #include "bench/BenchMain.h"
 #include "tools/model/uFunctionGraph.h"
 
+#include "core/Analyzator.h"
 #include "core/uProgramState.h"
 
 #include <QGuiApplication>
@@ -86,6 +87,45 @@ void BM_Pan40Pixels(benchmark::State &state)
 }
 // Arg: pans made before the timing starts.
 BENCHMARK(BM_Pan40Pixels)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// Expressions as long as a tool window takes (32,767 characters): a sum of
+// functions that the one-pass reading takes, and one the passes rewrite.
+QString LongSum(const QString &term)
+{
+    QString text;
+    while (text.size() + term.size() + 1 <= 32767)
+        text += term;
+    return text + u'x';
+}
+const char *const LongTerms[] = {"sin(x)+cos(2*x)/3+", "(x mod 3)+"};
+
+// Arg: 0 one-pass, 1 passes.
+void BM_PrepareLongExpression(benchmark::State &state)
+{
+    KProgramState::GetInstance(0)->SetDefaults();
+    const QString text = LongSum(QString::fromLatin1(LongTerms[state.range(0)]));
+    for (auto _ : state) {
+        QString prepared = text;
+        PrepareExpression(prepared, QStringLiteral("x"));
+        benchmark::DoNotOptimize(prepared);
+    }
+}
+BENCHMARK(BM_PrepareLongExpression)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_OneSampleOfALongExpression(benchmark::State &state)
+{
+    KProgramState::GetInstance(0)->SetDefaults();
+    QString prepared = LongSum(QString::fromLatin1(LongTerms[state.range(0)]));
+    PrepareExpression(prepared, QStringLiteral("x"));
+    Extended y = 0;
+    if (EvaluatePreparedAt(prepared, QStringLiteral("x"), 2.0L, y) != 0) {
+        state.SkipWithError("no value");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EvaluatePreparedAt(prepared, QStringLiteral("x"), 2.0L, y));
+}
+BENCHMARK(BM_OneSampleOfALongExpression)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

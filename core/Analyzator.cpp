@@ -789,7 +789,9 @@ public:
         // The passes refuse a text that their preprocessing makes longer
         // than 65535 characters (two brackets per number, "+[0]" at the end);
         // one of a third of that can never get there.
-        if (m_text.size() > 65535 / 3 - 4)
+        // A prepared text is not preprocessed again: the passes refuse it
+        // only beyond 65535 characters.
+        if (m_text.size() > (m_prepared ? 65535 : 65535 / 3 - 4))
             return false;
         Extended x;
         if (!Sum(x, true) || m_at != m_text.size() || !std::isfinite(x))
@@ -1084,6 +1086,53 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
 
 // ======================================================= prepared evaluation
 
+namespace {
+
+// ReplaceWholeWord in one reading, for a text without a sign the clean-up
+// would delete: as long as no value put in (nor a hidden word) makes one,
+// every clean-up of the rewrites leaves the text as it is, and the rewrites
+// are only the words' replacements, left to right. False, S untouched, when
+// a sign would go (or the text has one); the rewrites then take it.
+bool ReplaceWholeWordInOneReading(QString &s, const QString &w, const QString &v, const QString &hidden)
+{
+    const qsizetype n = s.size();
+    qsizetype p = s.indexOf(w);
+    if (p < 0)
+        return true; // no rewrite, no clean-up
+    if (n > 0 && s.at(0) == u'+')
+        return false;
+    for (qsizetype i = 1; i < n; ++i)
+        if (s.at(i) == u'+' && PlusGoesAt(s, i))
+            return false;
+    QString out;
+    out.reserve(n + (v.size() + 2) * 8);
+    qsizetype at = 0;
+    for (; p >= 0; p = s.indexOf(w, at)) {
+        out.append(QStringView(s).mid(at, p - at));
+        at = p + w.size();
+        const QChar before = out.isEmpty() ? QChar() : out.back();
+        const QChar next = at < n ? s.at(at) : QChar();
+        const bool whole = !IsLetter(before) && !(IsLetter(next) || IsAsciiDigit(next));
+        const QString &put = whole ? v : hidden;
+        const qsizetype start = out.size();
+        out.append(put);
+        // The signs whose three characters before them the value changed,
+        // the value's own, and the text's first.
+        out.append(QStringView(s).mid(at, 3));
+        bool goes = !out.isEmpty() && out.at(0) == u'+';
+        for (qsizetype i = qMax<qsizetype>(1, start); i < out.size() && !goes; ++i)
+            goes = out.at(i) == u'+' && PlusGoesAt(out, i);
+        if (goes)
+            return false;
+        out.truncate(start + put.size());
+    }
+    out.append(QStringView(s).mid(at));
+    s = std::move(out);
+    return true;
+}
+
+} // namespace
+
 void ReplaceWholeWord(QString &s, const QString &word, const QString &value)
 {
     s = LowerAscii(s);
@@ -1093,6 +1142,13 @@ void ReplaceWholeWord(QString &s, const QString &word, const QString &value)
         v.remove(0, 1);
     if (w.isEmpty())
         return;
+    if (!ReplaceWholeWordInOneReading(s, w, v, UpperAscii(w)))
+        ReplaceWholeWordByRewrites(s, w, v);
+    s = LowerAscii(s);
+}
+
+void ReplaceWholeWordByRewrites(QString &s, const QString &w, const QString &v)
+{
     // Each occurrence of the word, from the first on: a whole word (no letter
     // before it, no letter or digit after it) receives the value; any other
     // is hidden from the search (in upper case) until the end. The search
@@ -1110,7 +1166,6 @@ void ReplaceWholeWord(QString &s, const QString &word, const QString &value)
         from = p + put.size();
         CleanUpSigns(s, &from);
     }
-    s = LowerAscii(s);
 }
 
 void PrepareExpression(QString &s, const QString &name)

@@ -66,6 +66,11 @@ quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended
 // Puts Value in place of every whole-word occurrence of Word (letter case
 // ignored; the text is lower-cased).
 void ReplaceWholeWord(QString &s, const QString &word, const QString &value);
+// What ReplaceWholeWord does with a text it cannot read in one pass: each
+// occurrence of W (lower case, S lower-cased) rewritten in turn with the sign
+// clean-up after each; V without its "+", words not whole hidden in upper
+// case (the caller lower-cases S afterwards).
+void ReplaceWholeWordByRewrites(QString &s, const QString &w, const QString &v);
 // Replaces the first (or last) occurrence of Old by New, then tidies the
 // signs (CollapseSigns) and removes a leading "+". Nothing happens when Old
 // does not occur.

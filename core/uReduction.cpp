@@ -369,6 +369,12 @@ void DeleteGoingPluses(QString &s, qsizetype *cursor)
     s.truncate(w);
 }
 
+bool PlusGoesAt(QStringView s, qsizetype i)
+{
+    const auto before = [&](qsizetype j) { return j >= 0 ? s.at(j) : QChar(); };
+    return PlusGoes(s.at(i), before(i - 3), before(i - 2), before(i - 1), i);
+}
+
 void CleanUpSigns(QString &s, qsizetype *cursor)
 {
     DeleteGoingPluses(s, cursor);

@@ -267,6 +267,9 @@ void CleanUpSigns(TReductionText &text);
 void CleanUpSigns(QString &s, qsizetype *cursor);
 // Only the "+" signs that follow a sign or word (CollapseSigns).
 void DeleteGoingPluses(QString &s, qsizetype *cursor);
+// Whether the clean-up deletes the character at I of S (a "+" that follows
+// a sign or word, not the one that starts the text).
+bool PlusGoesAt(QStringView s, qsizetype i);
 
 // What a text holds, found in one scan: its lower-case letters (a bit each),
 // its characters from " " to "_" (the operators and brackets among them),

@@ -446,6 +446,64 @@ TEST_F(Evaluate, PreparedPointAgreesWithTheTypedCalculation)
     TVariableManager::Instance()->Clear();
 }
 
+// The one reading of ReplaceWholeWord against the rewrites with a clean-up
+// after each: texts with signs that go, values that make one go, words
+// that are not whole, and random texts of the characters that matter.
+TEST_F(Evaluate, ReplaceWholeWordReadsInOnePassAsTheRewritesDo)
+{
+    const auto byRewrites = [](QString s, QString word, QString value) {
+        LowerAsciiInPlace(s);
+        LowerAsciiInPlace(word);
+        if (value.contains(u'+'))
+            value.remove(0, 1);
+        ReplaceWholeWordByRewrites(s, word, value);
+        LowerAsciiInPlace(s);
+        return s;
+    };
+    struct TCase
+    {
+        const char16_t *Text, *Word, *Value;
+    };
+    const TCase cases[] = {
+        {u"sin([x])+[x]*+[0]", u"x", u"-0.35"},
+        {u"+x", u"x", u"1"},
+        {u"x+x", u"x", u"*"},
+        {u"x+[1]", u"x", u"mod"},
+        {u"mo x+1", u"x", u"d"},
+        {u"di+v+x", u"x", u"2"},
+        {u"xx+x", u"x", u"-"},
+        {u"x+", u"x", u""},
+        {u"ax+xa+x1", u"x", u"[#]"},
+        {u"#+#", u"#", u"x"},
+        {u"n+x", u"X", u"ad"},
+        {u"[x]nad[x]", u"x", u"1E+5"},
+    };
+    for (const TCase &c : cases) {
+        QString s = QString::fromUtf16(c.Text);
+        ReplaceWholeWord(s, QString::fromUtf16(c.Word), QString::fromUtf16(c.Value));
+        EXPECT_EQ(s, byRewrites(QString::fromUtf16(c.Text), QString::fromUtf16(c.Word), QString::fromUtf16(c.Value)))
+            << QString::fromUtf16(c.Text).toStdString();
+    }
+    const QString alphabet = QStringLiteral("x+-*/[]1admoinvX");
+    const QString values[] = {QStringLiteral("-0.5"), QStringLiteral("+"), QStringLiteral("d"), QStringLiteral("*"),
+                              QStringLiteral("")};
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        for (quint32 i = 0, n = next(12); i < n; ++i)
+            text += alphabet.at(next(quint32(alphabet.size())));
+        const QString &value = values[next(std::size(values))];
+        QString s = text;
+        ReplaceWholeWord(s, QStringLiteral("x"), value);
+        ASSERT_EQ(s, byRewrites(text, QStringLiteral("x"), value))
+            << text.toStdString() << " / " << value.toStdString();
+    }
+}
+
 TEST_F(Evaluate, ReplaceWholeWordAndItsHelpers)
 {
     QString s = QStringLiteral("[x]*max");
