@@ -4,11 +4,13 @@
 #include "shell/uGUIManager.h"
 #include "shell/uMainProgram.h"
 #include "shell/uProgramTranslator.h"
+#include "shell/uSlicedWork.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -158,6 +160,9 @@ TFunctionGraphFrm::TFunctionGraphFrm(QWidget *parent)
     m_fGraph = std::make_unique<TFunctionGraph>(&ui->graphImg->Bitmap, ui->graphImg->width(), ui->graphImg->height(),
                                                 &ui->verticalScaleImg->Bitmap, &ui->horizontalScaleImg->Bitmap);
     m_fGraph->Beep = [] { QApplication::beep(); };
+    m_sampling = new TSlicedWork(this);
+    m_fGraph->DeferSampling = true;
+    m_fGraph->CurvesDrawn = [this] { ui->graphImg->update(); };
     ApplyColours();
     m_fGraph->ScaleFont = font();
     FitControls();
@@ -211,6 +216,7 @@ TFunctionGraphFrm::TFunctionGraphFrm(QWidget *parent)
 TFunctionGraphFrm::~TFunctionGraphFrm()
 {
     // The graph paints into the pictures: it goes first.
+    m_sampling->Stop();
     m_fGraph.reset();
     delete ui;
 }
@@ -389,8 +395,57 @@ void TFunctionGraphFrm::changeEvent(QEvent *event)
     }
 }
 
+void TFunctionGraphFrm::SampleCurves()
+{
+    if (!m_fGraph->SamplingPending())
+        return;
+    m_sampling->Start([this] { return m_fGraph->SampleStep(); },
+                      [this] {
+                          Refresh();
+                          if (const std::function<void()> then = std::exchange(m_whenCurvesDone, nullptr))
+                              then();
+                      });
+}
+
+void TFunctionGraphFrm::StopSampling()
+{
+    m_sampling->Stop();
+    m_fGraph->StopSampling();
+    m_whenCurvesDone = nullptr;
+    ui->graphImg->update();
+}
+
+void TFunctionGraphFrm::WhenCurvesDone(std::function<void()> action)
+{
+    if (m_sampling->Busy())
+        m_whenCurvesDone = std::move(action);
+    else
+        action();
+}
+
+void TFunctionGraphFrm::hideEvent(QHideEvent *event)
+{
+    StopSampling();
+    KTandorelForm::hideEvent(event);
+}
+
+void TFunctionGraphFrm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape stops the curves being sampled; with nothing running it closes.
+    if (event->key() == Qt::Key_Escape && m_sampling->Busy()) {
+        StopSampling();
+        event->accept();
+        return;
+    }
+    KTandorelForm::keyPressEvent(event);
+}
+
 void TFunctionGraphFrm::Refresh()
 {
+    // Every change of the view ends here: what it left to sample starts
+    // (its first slice at once, so a short expression's curves are done
+    // within the click).
+    SampleCurves();
     ui->graphImg->update();
     ui->verticalScaleImg->update();
     ui->horizontalScaleImg->update();
@@ -456,7 +511,7 @@ void TFunctionGraphFrm::clearBtnClick()
 
 void TFunctionGraphFrm::copyToClipboardBtnClick()
 {
-    m_fGraph->CopyToClipboard();
+    WhenCurvesDone([this] { m_fGraph->CopyToClipboard(); });
 }
 
 void TFunctionGraphFrm::saveToFileBtnClick()
@@ -464,6 +519,11 @@ void TFunctionGraphFrm::saveToFileBtnClick()
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
     const QString file = SaveDialog1->selectedFiles().constFirst();
+    WhenCurvesDone([this, file] { SaveFile(file); });
+}
+
+void TFunctionGraphFrm::SaveFile(const QString &file)
+{
     QString reason;
     if (m_fGraph->SaveToFile(file, reason))
         return;

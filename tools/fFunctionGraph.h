@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QFileDialog;
+class TSlicedWork;
 class QLabel;
 namespace Ui {
 class TFunctionGraphFrm;
@@ -59,6 +61,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -72,6 +76,13 @@ private:
     void Refresh();
     void ShowMousePosition(const QPoint &at);
     void ShowCaption();
+    // The curves' samples that the last change queued, evaluated a few at
+    // a time while the window answers; Then runs once they are all done.
+    void SampleCurves();
+    void StopSampling();
+    // Runs Action on the finished picture: at once, or when the curves are
+    // done.
+    void WhenCurvesDone(std::function<void()> action);
     int Step() const;
 
     void zoomInBtnClick(bool horizontal, bool vertical);
@@ -84,6 +95,7 @@ private:
     void clearBtnClick();
     void copyToClipboardBtnClick();
     void saveToFileBtnClick();
+    void SaveFile(const QString &file);
     void graphImgMouseDown(const QPoint &at);
     void graphImgMouseMove(const QPoint &at, bool leftButton);
     void graphImgMouseUp(const QPoint &at);
@@ -112,4 +124,6 @@ private:
     int m_pendingDy = 0;
     QElapsedTimer m_lastDragFrame;
     QTimer m_dragTimer;
+    TSlicedWork *m_sampling = nullptr;
+    std::function<void()> m_whenCurvesDone;
 };

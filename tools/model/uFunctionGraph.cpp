@@ -154,6 +154,7 @@ void TFunctionGraph::AddFunction(const QString &text)
 
 void TFunctionGraph::ClearFunctions()
 {
+    StopSampling();
     Functions.Clear();
 }
 
@@ -353,9 +354,71 @@ bool TFunctionGraph::Move(qint32 dx, qint32 dy)
 
 void TFunctionGraph::ComputeAll(qint32 pxFrom, qint32 pxTo, bool clearCache)
 {
-    TListIterator<TFunctionInGraph> it(&Functions);
-    while (it.HasNext())
-        it.Next()->ComputeValues(View, pxFrom, pxTo, clearCache);
+    if (clearCache) {
+        // Nothing queued before counts any more; the curves are gone at once.
+        StopSampling();
+        TListIterator<TFunctionInGraph> it(&Functions);
+        while (it.HasNext())
+            it.Next()->Values.Clear();
+    }
+    m_jobs.push_back({View, pxFrom, pxTo, clearCache});
+    if (!DeferSampling)
+        while (SampleStep()) {}
+}
+
+bool TFunctionGraph::SampleStep()
+{
+    if (m_jobs.empty())
+        return false;
+    const TSamplingJob &job = m_jobs.front();
+    TFunctionInGraph *function = Functions.GetItem(m_function);
+    if (!function) {
+        m_jobs.pop_front();
+        m_function = 0;
+        if (!m_jobs.empty())
+            return true;
+        if (DeferSampling && CanPaint(GraphCanvas)) {
+            // What the repaint draws: the grid over the curves drawn so far,
+            // then every curve in the order of adding.
+            DrawAxes(QRect(0, 0, View.Width, View.Height));
+            DrawFunctions();
+            if (CurvesDrawn)
+                CurvesDrawn();
+        }
+        return false;
+    }
+    if (!m_planned) {
+        m_planX = function->PlanValues(job.View, job.From, job.To, job.ClearCache);
+        m_samples.clear();
+        m_samples.reserve(m_planX.size());
+        m_planned = true;
+        return true;
+    }
+    if (m_samples.size() < m_planX.size()) {
+        m_samples.push_back(function->Sample(m_planX[m_samples.size()]));
+        return true;
+    }
+    function->Values.Merge(std::move(m_samples));
+    m_samples = {};
+    m_planned = false;
+    ++m_function;
+    if (DeferSampling && CanPaint(GraphCanvas)) {
+        // The finished curve shows while the others are still sampled.
+        QPainter canvas(GraphCanvas);
+        function->Draw(View, canvas);
+        if (CurvesDrawn)
+            CurvesDrawn();
+    }
+    return true;
+}
+
+void TFunctionGraph::StopSampling()
+{
+    m_jobs.clear();
+    m_function = 0;
+    m_planned = false;
+    m_planX.clear();
+    m_samples.clear();
 }
 
 void TFunctionGraph::DrawFunctions()

@@ -19,7 +19,9 @@
 #include <QRect>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -110,8 +112,27 @@ public:
     bool Move(qint32 dx, qint32 dy);
 
     // ---- sampling and curves
+    // Samples every function over the columns; with DeferSampling the
+    // samples are only queued (a clearing one drops what was queued before)
+    // and SampleStep evaluates them.
     void ComputeAll(qint32 pxFrom, qint32 pxTo, bool clearCache);
     void DrawFunctions();
+
+    // A long expression takes long to sample: with this set, the repaints
+    // and pans paint the grid, axes and numbers at once and leave the
+    // samples queued for SampleStep, which the owner calls a few at a time.
+    // Once the queue is done the curves are drawn, with the very pixels the
+    // repaint would have drawn at once.
+    bool DeferSampling = false;
+    // Called when SampleStep has drawn curves on the picture.
+    std::function<void()> CurvesDrawn;
+    bool SamplingPending() const { return !m_jobs.empty(); }
+    // Does one small piece of the queued sampling (one sample); true while
+    // some remains.
+    bool SampleStep();
+    // Drops the queued sampling; the functions keep the samples of the
+    // columns finished, each function whole or not at all.
+    void StopSampling();
 
     // ---- repaint
     // Background, grid, axes and scale numbers repainted, every function
@@ -179,4 +200,19 @@ private:
     void DrawVerticalScale(const QRect &r);
 
     TList<TFunctionInGraph> Functions;
+
+    // One ComputeAll waiting in the queue, with the view it was made for.
+    struct TSamplingJob
+    {
+        TGraphState View;
+        qint32 From, To;
+        bool ClearCache;
+    };
+    std::deque<TSamplingJob> m_jobs;
+    // The front job's function being sampled, its planned abscissas and the
+    // samples evaluated so far.
+    int m_function = 0;
+    bool m_planned = false;
+    std::vector<Extended> m_planX;
+    std::vector<TFunctionValue> m_samples;
 };

@@ -131,6 +131,7 @@ bool TFunctionInGraph::ValueAt(Extended x, Extended &y) const
 
 TFunctionValue TFunctionInGraph::Sample(Extended x) const
 {
+    TRadiansWhileSampling radians;
     Extended y = 0;
     const bool defined = Evaluator(Expression, Variable, x, y) == 0;
     return TFunctionValue{x, defined ? y : 0, defined};
@@ -143,7 +144,16 @@ bool TFunctionInGraph::NeedsExactMultiples() const
 
 void TFunctionInGraph::ComputeValues(const TGraphState &view, qint32 pxFrom, qint32 pxTo, bool clearCache)
 {
-    TRadiansWhileSampling radians;
+    const std::vector<Extended> xs = PlanValues(view, pxFrom, pxTo, clearCache);
+    std::vector<TFunctionValue> added;
+    added.reserve(xs.size());
+    for (const Extended x : xs)
+        added.push_back(Sample(x));
+    Values.Merge(std::move(added));
+}
+
+std::vector<Extended> TFunctionInGraph::PlanValues(const TGraphState &view, qint32 pxFrom, qint32 pxTo, bool clearCache)
+{
     if (clearCache)
         Values.Clear();
     else
@@ -174,9 +184,9 @@ void TFunctionInGraph::ComputeValues(const TGraphState &view, qint32 pxFrom, qin
         }
     }
     // New samples are gathered and merged into the stored ones at the end.
-    std::vector<TFunctionValue> added;
+    std::vector<Extended> added;
     while (px <= pxTo && (x < a || x > b)) {
-        added.push_back(Sample(x));
+        added.push_back(x);
         px += SampleSpacing;
         x = view.XAtPixel(px);
     }
@@ -185,11 +195,11 @@ void TFunctionInGraph::ComputeValues(const TGraphState &view, qint32 pxFrom, qin
     // Second pass: every exact multiple of the step inside the columns.
     if (NeedsExactMultiples())
         AddExactMultiples(view, pxFrom, pxTo, added, firstPass);
-    Values.Merge(std::move(added));
+    return added;
 }
 
 void TFunctionInGraph::AddExactMultiples(const TGraphState &view, qint32 pxFrom, qint32 pxTo,
-                                         std::vector<TFunctionValue> &added, size_t firstPass) const
+                                         std::vector<Extended> &added, size_t firstPass) const
 {
     const Extended step = view.Goniometric ? std::numbers::pi_v<Extended> / 2 : Extended(1);
     const Extended kFrom = std::ceil(view.XAtPixel(pxFrom) / step);
@@ -207,11 +217,10 @@ void TFunctionInGraph::AddExactMultiples(const TGraphState &view, qint32 pxFrom,
     const auto firstBegin = added.begin(), firstEnd = added.begin() + qsizetype(firstPass);
     for (qint64 i = 0; i < count; ++i) {
         const Extended multiple = (kFrom + Extended(i)) * step;
-        const auto at = std::lower_bound(firstBegin, firstEnd, multiple,
-                                         [](const TFunctionValue &v, Extended x) { return v.X < x; });
-        if (Values.Contains(multiple) || (at != firstEnd && at->X == multiple))
+        const auto at = std::lower_bound(firstBegin, firstEnd, multiple);
+        if (Values.Contains(multiple) || (at != firstEnd && *at == multiple))
             continue;
-        added.push_back(Sample(multiple));
+        added.push_back(multiple);
     }
 }
 

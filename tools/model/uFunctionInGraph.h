@@ -56,6 +56,11 @@ public:
     // calls are not evaluated again; samples more than a picture width
     // outside the view are dropped first. ClearCache starts afresh.
     void ComputeValues(const TGraphState &view, qint32 pxFrom, qint32 pxTo, bool clearCache);
+    // ComputeValues in three parts, so that the samples can be evaluated a
+    // few at a time: the stored samples cleared or trimmed and the abscissas
+    // still to evaluate, in order; one sample; the new samples stored.
+    std::vector<Extended> PlanValues(const TGraphState &view, qint32 pxFrom, qint32 pxTo, bool clearCache);
+    TFunctionValue Sample(Extended x) const;
     // Straight segments between consecutive visible samples; an invisible
     // sample breaks the curve, and a lone visible sample draws nothing.
     void Draw(const TGraphState &view, QPainter &canvas) const;
@@ -69,11 +74,10 @@ public:
 
 private:
     bool NeedsExactMultiples() const;
-    TFunctionValue Sample(Extended x) const;
     // Samples every multiple of the step (pi/2 in a goniometric view, else
     // 1) in columns PxFrom..PxTo that neither the stored samples nor the
     // first FirstPass ones of Added hold.
-    void AddExactMultiples(const TGraphState &view, qint32 pxFrom, qint32 pxTo, std::vector<TFunctionValue> &added,
+    void AddExactMultiples(const TGraphState &view, qint32 pxFrom, qint32 pxTo, std::vector<Extended> &added,
                            size_t firstPass) const;
 
     QString Variable = QStringLiteral("x");
