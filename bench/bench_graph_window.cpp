@@ -13,8 +13,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -200,7 +200,8 @@ void BM_CopyToClipboard(benchmark::State &state)
 }
 
 #define GRAPH_CLICK(name)                                                                                              \
-    BENCHMARK(name)->Args({1, 0})->Args({5, 0})->Args({1, 1})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond)
+    BENCHMARK(name)->Args({1, 0})->Args({5, 0})->Args({1, 1})->UseManualTime()->Iterations(3)->Unit(                   \
+        benchmark::kMillisecond)
 GRAPH_CLICK(BM_HandOver);
 GRAPH_CLICK(BM_ZoomIn);
 GRAPH_CLICK(BM_GridZoomIn);

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -313,6 +314,62 @@ TEST_F(GraphWindow, DraggingPansByTheMouseMovementOncePerFrame)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Graph()->View.OriginX != afterFirst; }, 5000));
     EXPECT_EQ(Graph()->View.OriginX, originX + 70 * Graph()->View.ScaleX) << "applied when its frame came";
     Press(Picture, QPoint(220, 100), QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// Curves of long expressions are sampled a few points at a time: the
+// window answers meanwhile with the busy cursor, and the finished picture is
+// the very one the graph draws at once.
+TEST_F(GraphWindow, LongCurvesAreSampledWhileTheWindowAnswersAndEndAsDrawnAtOnce)
+{
+    QString text;
+    while (text.size() < 30000)
+        text += QStringLiteral("sin(x)+cos(2*x)/3+");
+    text += u'x';
+    const auto synchronous = [&](const std::function<void(TFunctionGraph &)> &change) {
+        QImage picture, vertical, horizontal;
+        TFunctionGraph graph(&picture, Graph()->View.Width, Graph()->View.Height, &vertical, &horizontal);
+        graph.DevicePixelRatio = Graph()->DevicePixelRatio;
+        graph.ScaleFont = Graph()->ScaleFont;
+        graph.ScaleBackColor = Graph()->ScaleBackColor;
+        graph.ScaleTextColor = Graph()->ScaleTextColor;
+        graph.ResetView();
+        graph.AddFunction(QStringLiteral("x^2"));
+        graph.ResetView();
+        graph.AddFunction(text);
+        graph.Redraw();
+        change(graph);
+        return picture;
+    };
+    const QImage &shown = static_cast<TGraphImage *>(Picture)->Bitmap;
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(0);
+    Window->ShowFunction("x^2");
+    Window->ShowFunction(text);
+    EXPECT_TRUE(Window->testAttribute(Qt::WA_SetCursor) && Window->cursor().shape() == Qt::BusyCursor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->cursor().shape() != Qt::BusyCursor; }, 60000));
+    EXPECT_GT(ticks, 2) << "the event loop ran while the curve was sampled";
+    EXPECT_EQ(shown, synchronous([](TFunctionGraph &) {}));
+
+    // A pan queued behind a zoom still being sampled ends as both at once.
+    QTest::mouseClick(Button("zoomInBtn"), Qt::LeftButton);
+    QTest::mouseClick(Button("moveLeftBtn"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window->cursor().shape() != Qt::BusyCursor; }, 60000));
+    EXPECT_EQ(shown, synchronous([](TFunctionGraph &g) {
+                  g.ZoomIn(true, true);
+                  g.Move(40, 0);
+              }));
+
+    // Escape stops the sampling and keeps the window; the next Escape closes it.
+    QTest::mouseClick(Button("zoomOutBtn"), Qt::LeftButton);
+    ASSERT_EQ(Window->cursor().shape(), Qt::BusyCursor);
+    QTest::keyClick(Window, Qt::Key_Escape);
+    EXPECT_FALSE(Graph()->SamplingPending());
+    EXPECT_NE(Window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(Window->isVisible());
+    QTest::keyClick(Window, Qt::Key_Escape);
+    EXPECT_FALSE(Window->isVisible());
 }
 
 TEST_F(GraphWindow, ExportToAFileAndToTheClipboard)
