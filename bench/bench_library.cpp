@@ -1,15 +1,23 @@
 // Loading the library folder: 20 files holding 5,000 expressions parsed,
 // and the same folder loaded and shown as the browser's tree, when the
-// browser opens and when it reloads.
+// browser opens and when it reloads. Then the worst cases of one large
+// library (a category of 10,000 expressions, categories nested 250 deep):
+// opening the browser on it, pasting into, dropping, expanding and saving
+// it, and the expression dialog finding the variables of an expression as
+// long as its field takes.
 #include "bench/BenchMain.h"
 #include "shell/uDisk.h"
 #include "tools/fPrehliadacVyrazov.h"
+#include "tools/fUpravyVyrazu.h"
 #include "tools/model/uPrehliadacVyrazov.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +58,84 @@ const QTemporaryDir &ProgramFolder()
     return dir;
 }
 
+constexpr int LargeCategory = 10000;
+constexpr int NestedLevels = 250;
+
+// A program folder whose "lib/" holds one large library and a small one.
+const QTemporaryDir &LargeProgramFolder()
+{
+    static QTemporaryDir dir;
+    static bool written = false;
+    if (!written) {
+        written = true;
+        QDir(dir.path()).mkdir(QStringLiteral("lib"));
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<library name=\"Large\">\n"
+                         "  <category name=\"Flat\">\n";
+        for (int e = 0; e < LargeCategory; ++e)
+            xml += "    <expr name=\"Expression " + QByteArray::number(e)
+                   + "\" notation=\"V = a*b*c/3\"><desc>A description|of two lines</desc>"
+                     "<var name=\"a\" description=\"length\"/><var name=\"b\" description=\"width\"/>"
+                     "<var name=\"c\" description=\"height\"/></expr>\n";
+        xml += "  </category>\n";
+        for (int d = 0; d < NestedLevels; ++d)
+            xml += "<category name=\"Level " + QByteArray::number(d) + "\"><expr name=\"At " + QByteArray::number(d)
+                   + "\" notation=\"x+1\"/>";
+        for (int d = 0; d < NestedLevels; ++d)
+            xml += "</category>";
+        xml += "\n</library>\n";
+        QFile large(dir.path() + QStringLiteral("/lib/large.xml"));
+        large.open(QIODevice::WriteOnly);
+        large.write(xml);
+        QFile small(dir.path() + QStringLiteral("/lib/small.xml"));
+        small.open(QIODevice::WriteOnly);
+        small.write("<library name=\"Small\"><category name=\"Target\"/></library>\n");
+    }
+    return dir;
+}
+
+TXMLNodeItem *ItemNamed(TPrehliadacVyrazovFrm &window, const QString &name)
+{
+    for (QTreeWidgetItemIterator it(window.Tree()); *it; ++it)
+        if ((*it)->text(0) == name)
+            return static_cast<TXMLNodeItem *>(*it);
+    return nullptr;
+}
+
+// The browser open on the large library, every load done.
+struct TLargeBrowser
+{
+    TLargeBrowser()
+    {
+        SetProgramDir(LargeProgramFolder().path());
+        Window.show();
+        Window.Reload();
+        WaitForLoad();
+    }
+    ~TLargeBrowser() { SetProgramDir(QString()); }
+    void WaitForLoad()
+    {
+        while (Window.Loading())
+            QCoreApplication::processEvents();
+    }
+    TPrehliadacVyrazovFrm Window;
+};
+
+// The longest stretch the event loop waited for while Work runs.
+template <class TWork>
+qint64 LongestFreeze(TWork work, const std::function<bool()> &busy)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    qint64 longest = timer.elapsed();
+    while (busy()) {
+        timer.start();
+        QCoreApplication::processEvents();
+        longest = qMax(longest, timer.elapsed());
+    }
+    return longest;
+}
+
 } // namespace
 
 static void BM_LoadLibraries(benchmark::State &state)
@@ -75,6 +161,8 @@ static void BM_OpenBrowser(benchmark::State &state)
     for (auto _ : state) {
         auto *window = new TPrehliadacVyrazovFrm();
         window->TranslateTexts();
+        while (window->Loading())
+            QCoreApplication::processEvents();
         shown = window->Tree()->topLevelItemCount();
         state.PauseTiming();
         delete window;
@@ -94,6 +182,8 @@ static void BM_LoadAndFillTree(benchmark::State &state)
     window.show();
     for (auto _ : state) {
         window.Reload();
+        while (window.Loading())
+            QCoreApplication::processEvents();
         benchmark::DoNotOptimize(window.Tree()->topLevelItemCount());
     }
     if (window.Tree()->topLevelItemCount() != FileCount)
@@ -101,6 +191,136 @@ static void BM_LoadAndFillTree(benchmark::State &state)
     SetProgramDir(QString());
 }
 BENCHMARK(BM_LoadAndFillTree)->Unit(benchmark::kMillisecond);
+
+// Opening the browser on the large library: the longest the window does
+// not answer, and the whole load.
+static void BM_OpenBrowserOnLargeLibrary(benchmark::State &state)
+{
+    SetProgramDir(LargeProgramFolder().path());
+    qint64 longest = 0;
+    int shown = 0;
+    for (auto _ : state) {
+        auto *window = new TPrehliadacVyrazovFrm();
+        window->show();
+        longest = qMax(longest,
+                       LongestFreeze([window] { window->TranslateTexts(); }, [window] { return window->Loading(); }));
+        shown = window->Tree()->topLevelItemCount();
+        state.PauseTiming();
+        delete window;
+        state.ResumeTiming();
+    }
+    if (shown != 2)
+        state.SkipWithError("the tree was not filled");
+    state.counters["longest_freeze_ms"] = double(longest);
+    SetProgramDir(QString());
+}
+BENCHMARK(BM_OpenBrowserOnLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reload from the menu with the large library shown: the old tree and
+// documents go, the files are read again.
+static void BM_ReloadLargeLibrary(benchmark::State &state)
+{
+    TLargeBrowser browser;
+    TPrehliadacVyrazovFrm &window = browser.Window;
+    qint64 longest = 0;
+    for (auto _ : state)
+        longest = qMax(longest, LongestFreeze([&window] { window.Reload(); }, [&window] { return window.Loading(); }));
+    if (window.Tree()->topLevelItemCount() != 2)
+        state.SkipWithError("the tree was not filled");
+    state.counters["longest_freeze_ms"] = double(longest);
+}
+BENCHMARK(BM_ReloadLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ctrl+V on the last expression of the 10,000: the copy goes before it.
+static void BM_PasteIntoLargeCategory(benchmark::State &state)
+{
+    TLargeBrowser browser;
+    TPrehliadacVyrazovFrm &window = browser.Window;
+    TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.Tree()->setCurrentItem(flat->child(flat->childCount() - 1));
+        window.CopyNode();
+        state.ResumeTiming();
+        window.PasteNode();
+    }
+    if (flat->childCount() < LargeCategory + 1)
+        state.SkipWithError("nothing was pasted");
+}
+BENCHMARK(BM_PasteIntoLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Dragging the category of 10,000 to and fro: within its library (onto the
+// first nested category and back onto the library; argument 0), or into
+// the other library and back (1).
+static void BM_DropLargeCategory(benchmark::State &state)
+{
+    TLargeBrowser browser;
+    TPrehliadacVyrazovFrm &window = browser.Window;
+    const bool between = state.range(0) != 0;
+    const QString away = between ? QStringLiteral("Target") : QStringLiteral("Level 0");
+    for (auto _ : state) {
+        TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
+        const bool home = flat->parent()->text(0) == QStringLiteral("Large");
+        window.DropOnItem(flat, ItemNamed(window, home ? away : QStringLiteral("Large")), false);
+    }
+    TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
+    if (!flat || flat->childCount() != LargeCategory)
+        state.SkipWithError("the category was not moved whole");
+}
+BENCHMARK(BM_DropLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(0)->Arg(1);
+
+// Unfolding the category of 10,000 and painting it, then folding it.
+static void BM_ExpandLargeCategory(benchmark::State &state)
+{
+    TLargeBrowser browser;
+    TPrehliadacVyrazovFrm &window = browser.Window;
+    TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
+    window.Tree()->expandItem(flat->parent());
+    for (auto _ : state) {
+        flat->setExpanded(!flat->isExpanded());
+        window.Tree()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ExpandLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Save after a rename: the large library is written through the safe save.
+static void BM_SaveLargeLibrary(benchmark::State &state)
+{
+    TLargeBrowser browser;
+    TPrehliadacVyrazovFrm &window = browser.Window;
+    TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        flat->Ref.Library->RenameNode(flat->Ref.Node, QStringLiteral("Flat %1").arg(++round));
+        state.ResumeTiming();
+        if (!window.SaveLibraries(false))
+            state.SkipWithError("the library was not saved");
+    }
+}
+BENCHMARK(BM_SaveLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Leaving the expression field of the expression dialog with 32,767
+// characters naming 8,000 variables: each gets its row.
+static void BM_DialogFindsVariablesOfALongExpression(benchmark::State &state)
+{
+    QWidget owner;
+    TUpravyVyrazuFrm *dialog = GetUpravyVyrazuFrm(&owner);
+    QString text = QStringLiteral("F=");
+    for (int i = 0; text.size() < 32767 - 5; ++i) {
+        const QString name = QStringLiteral("v") + QString::number(i, 36);
+        text += (i ? QStringLiteral("+") : QString()) + name;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog->Clear();
+        dialog->SetExpression(QStringLiteral("Sum"), text, {}, {});
+        state.ResumeTiming();
+        dialog->AddMissingVariables();
+    }
+    state.counters["rows"] = double(dialog->VariableLines().size());
+}
+BENCHMARK(BM_DialogFindsVariablesOfALongExpression)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

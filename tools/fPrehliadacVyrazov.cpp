@@ -154,7 +154,7 @@ void TLibraryTreeView::dropEvent(QDropEvent *event)
 
 TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
     : KTandorelForm(parent), ui(new Ui::TPrehliadacVyrazovFrm), Viewer(std::make_unique<KExpressionViewer>()),
-      Clipboard(std::make_unique<KNodeClipboard>()), m_dta(GetPrehliadacVyrazovDta())
+      Clipboard(std::make_unique<KNodeClipboard>()), m_dta(GetPrehliadacVyrazovDta()), m_loading(new TSlicedWork(this))
 {
     ui->setupUi(this);
     KeepTextsWhole(this, minimumSize(), true);
@@ -278,6 +278,8 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
 
 TPrehliadacVyrazovFrm::~TPrehliadacVyrazovFrm()
 {
+    // A load going on holds items and a library of its own.
+    m_loading->Stop();
     // Items first: they refer to the libraries.
     ui->stromVyrazovTrv->clear();
     if (m_dta->Browser == this)
@@ -331,66 +333,85 @@ TXMLNodeItem *TPrehliadacVyrazovFrm::MakeItem(const QDomElement &node, TKniznica
     return item;
 }
 
+// The items of one element and every shown element below it, built an
+// element at a time, so that a large library is shown in slices.
+struct TPrehliadacVyrazovFrm::TSubtreeBuild
+{
+    TSubtreeBuild(const TPrehliadacVyrazovFrm &form, const QDomElement &node, TKniznicaVyrazov *library)
+        : Form(form), Library(library), Root(form.MakeItem(node, library)), Walk(node), Path{{node, Root.get()}}
+    {}
+
+    // The item of the next element; false when none is left.
+    bool Step()
+    {
+        QDomElement element;
+        QDomElement shownParent;
+        if (!Walk.Next(element, shownParent))
+            return false;
+        while (Path.size() > 1 && Path.back().first != shownParent)
+            Path.pop_back();
+        TXMLNodeItem *item = Form.MakeItem(element, Library);
+        Path.back().second->addChild(item);
+        Path.emplace_back(element, item);
+        return true;
+    }
+
+    // The finished items. Within a parent, categories come before
+    // expressions; nodes of one kind keep their order in the file.
+    TXMLNodeItem *Take()
+    {
+        std::vector<QTreeWidgetItem *> pending{Root.get()};
+        while (!pending.empty()) {
+            QTreeWidgetItem *item = pending.back();
+            pending.pop_back();
+            auto kind = [](QTreeWidgetItem *i) { return NodeKind(static_cast<TXMLNodeItem *>(i)->Ref.Node); };
+            bool sorted = true;
+            for (int i = 1; i < item->childCount() && sorted; ++i)
+                sorted = kind(item->child(i - 1)) <= kind(item->child(i));
+            if (!sorted) {
+                QList<QTreeWidgetItem *> children = item->takeChildren();
+                std::stable_sort(children.begin(), children.end(),
+                                 [&kind](QTreeWidgetItem *a, QTreeWidgetItem *b) { return kind(a) < kind(b); });
+                item->addChildren(children);
+            }
+            for (int i = 0; i < item->childCount(); ++i)
+                if (item->child(i)->childCount() > 0)
+                    pending.push_back(item->child(i));
+        }
+        return Root.release();
+    }
+
+    const TPrehliadacVyrazovFrm &Form;
+    TKniznicaVyrazov *Library;
+    std::unique_ptr<TXMLNodeItem> Root;
+    TShownElementWalk Walk;
+    // The shown ancestors of the element being visited, innermost last.
+    std::vector<std::pair<QDomElement, TXMLNodeItem *>> Path;
+};
+
 TXMLNodeItem *TPrehliadacVyrazovFrm::BuildSubtree(const QDomElement &node, TKniznicaVyrazov *library) const
 {
-    TXMLNodeItem *root = MakeItem(node, library);
-    // The shown ancestors of the element being visited, innermost last.
-    std::vector<std::pair<QDomElement, TXMLNodeItem *>> path{{node, root}};
-    ForEachShownElement(node, [&](const QDomElement &element, const QDomElement &shownParent) {
-        while (path.size() > 1 && path.back().first != shownParent)
-            path.pop_back();
-        TXMLNodeItem *item = MakeItem(element, library);
-        path.back().second->addChild(item);
-        path.emplace_back(element, item);
-    });
-
-    // Within a parent, categories come before expressions; nodes of one
-    // kind keep their order in the file.
-    std::vector<QTreeWidgetItem *> pending{root};
-    while (!pending.empty()) {
-        QTreeWidgetItem *item = pending.back();
-        pending.pop_back();
-        auto kind = [](QTreeWidgetItem *i) { return NodeKind(static_cast<TXMLNodeItem *>(i)->Ref.Node); };
-        bool sorted = true;
-        for (int i = 1; i < item->childCount() && sorted; ++i)
-            sorted = kind(item->child(i - 1)) <= kind(item->child(i));
-        if (!sorted) {
-            QList<QTreeWidgetItem *> children = item->takeChildren();
-            std::stable_sort(children.begin(), children.end(),
-                             [&kind](QTreeWidgetItem *a, QTreeWidgetItem *b) { return kind(a) < kind(b); });
-            item->addChildren(children);
-        }
-        for (int i = 0; i < item->childCount(); ++i)
-            if (item->child(i)->childCount() > 0)
-                pending.push_back(item->child(i));
-    }
-    return root;
-}
-
-void TPrehliadacVyrazovFrm::BuildTree()
-{
-    TLibraryTreeView *tree = ui->stromVyrazovTrv;
-    m_renamingItem = nullptr;
-    tree->clear();
-    QList<QTreeWidgetItem *> libraries;
-    for (int i = 0; i < Viewer->Count(); ++i) {
-        TKniznicaVyrazov *library = Viewer->Library(i);
-        if (!library->MarkedDeleted)
-            libraries << BuildSubtree(library->GetDocumentElement(), library);
-    }
-    tree->addTopLevelItems(libraries);
+    TSubtreeBuild build(*this, node, library);
+    while (build.Step()) {}
+    return build.Take();
 }
 
 void TPrehliadacVyrazovFrm::InsertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item)
 {
+    // The children are kept in that order, so the place is found by halving:
+    // each comparison walks the document, and a category may hold thousands.
     const QDomElement node = static_cast<TXMLNodeItem *>(item)->Ref.Node;
-    int index = 0;
-    for (; index < parent->childCount(); ++index) {
-        auto *sibling = AsNodeItem(parent->child(index));
+    int low = 0;
+    int high = parent->childCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        auto *sibling = AsNodeItem(parent->child(middle));
         if (sibling && ShownOrderLess(node, sibling->Ref.Node))
-            break;
+            high = middle;
+        else
+            low = middle + 1;
     }
-    parent->insertChild(index, item);
+    parent->insertChild(low, item);
 }
 
 TXMLNodeItem *TPrehliadacVyrazovFrm::FindItem(const QDomElement &node) const
@@ -422,17 +443,112 @@ void TPrehliadacVyrazovFrm::Select(QTreeWidgetItem *item)
 
 // ------------------------------------------------------ loading and saving
 
+namespace {
+
+// How long one look for the next parsed file may wait, and how many items
+// are built between two looks at the clock.
+constexpr int ParseWaitMs = 5;
+constexpr int ItemsPerStep = 64;
+
+} // namespace
+
 void TPrehliadacVyrazovFrm::Reload()
 {
-    QString failed;
-    Viewer->LoadLibraries(LibraryFolder(), failed);
-    BuildTree();
+    m_loading->Stop();
+    m_loadStopped = false;
+    m_renamingItem = nullptr;
+    ui->stromVyrazovTrv->clear();
+    Viewer->Clear();
     Select(nullptr);
-    if (!failed.isEmpty())
-        KMainProgram::Instance()->ShowMessage(LoadErrorCaption, LoadError + u'\n' + failed);
-    else if (ui->stromVyrazovTrv->topLevelItemCount() == 0)
-        KMainProgram::Instance()->ShowMessage(LoadErrorCaption, NoLibraries);
+
+    // A library joins the set once its items are all built, so the tree
+    // and the set agree whenever the user acts between two slices; a stop
+    // drops the library being shown with its items.
+    struct TLoadState
+    {
+        explicit TLoadState(const QString &folder) : Load(folder) {}
+        TLibraryLoad Load;
+        QString Failed;
+        std::unique_ptr<TKniznicaVyrazov> Library;
+        std::unique_ptr<TSubtreeBuild> Build;
+    };
+    auto state = std::make_shared<TLoadState>(LibraryFolder());
+    auto step = [this, state] {
+        TLoadState &load = *state;
+        if (load.Build) {
+            for (int i = 0; i < ItemsPerStep; ++i) {
+                if (!load.Build->Step()) {
+                    TXMLNodeItem *item = load.Build->Take();
+                    load.Build.reset();
+                    Viewer->AddLoaded(std::move(load.Library));
+                    ui->stromVyrazovTrv->addTopLevelItem(item);
+                    EnableActions();
+                    break;
+                }
+            }
+            return true;
+        }
+        std::unique_ptr<TKniznicaVyrazov> library;
+        QString fileName;
+        if (load.Load.TakeNext(library, fileName, ParseWaitMs)) {
+            if (library) {
+                load.Library = std::move(library);
+                load.Build =
+                    std::make_unique<TSubtreeBuild>(*this, load.Library->GetDocumentElement(), load.Library.get());
+            } else {
+                load.Failed += u'\n' + fileName;
+            }
+        }
+        return !load.Load.AtEnd() || load.Build != nullptr;
+    };
+    auto done = [this, state] {
+        if (!state->Failed.isEmpty())
+            KMainProgram::Instance()->ShowMessage(LoadErrorCaption, LoadError + u'\n' + state->Failed);
+        else if (ui->stromVyrazovTrv->topLevelItemCount() == 0)
+            KMainProgram::Instance()->ShowMessage(LoadErrorCaption, NoLibraries);
+        EnableActions();
+    };
+    m_loading->Start(step, done);
+}
+
+bool TPrehliadacVyrazovFrm::Loading() const
+{
+    return m_loading->Busy();
+}
+
+void TPrehliadacVyrazovFrm::StopLoading()
+{
+    if (!m_loading->Busy())
+        return;
+    m_loading->Stop();
+    m_loadStopped = true;
     EnableActions();
+}
+
+void TPrehliadacVyrazovFrm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape stops a load; only when none runs does it close the window.
+    if (event->key() == Qt::Key_Escape && m_loading->Busy()) {
+        StopLoading();
+        event->accept();
+        return;
+    }
+    KTandorelForm::keyPressEvent(event);
+}
+
+void TPrehliadacVyrazovFrm::hideEvent(QHideEvent *event)
+{
+    StopLoading();
+    KTandorelForm::hideEvent(event);
+}
+
+void TPrehliadacVyrazovFrm::showEvent(QShowEvent *event)
+{
+    KTandorelForm::showEvent(event);
+    // The libraries a stopped load left out are read now; changes made in
+    // the meantime are never dropped.
+    if (m_loadStopped && !Viewer->IsModified())
+        Reload();
 }
 
 QString TPrehliadacVyrazovFrm::WithModifiedList(const QString &text) const
@@ -811,6 +927,16 @@ void TPrehliadacVyrazovFrm::DropOnItem(TXMLNodeItem *dragged, TXMLNodeItem *targ
         return;
     // Into the target, or beside it (into the element that holds it).
     QTreeWidgetItem *parent = moved.parentNode() == target->Ref.Node ? target : target->parent();
+    if (moved == dragged->Ref.Node) {
+        // Moved within its library: its items still show it, and a category
+        // of thousands need not be built again.
+        dragged->parent()->removeChild(dragged);
+        InsertSorted(parent, dragged);
+        parent->setExpanded(true);
+        Select(dragged);
+        EnableActions();
+        return;
+    }
     delete dragged;
     // The moved node is selected, so that what is shown and what the
     // actions work on are one node.

@@ -8,6 +8,7 @@
 // Changes stay in memory until they are saved: from the menu, by Yes to the
 // question when the window closes, or by Yes to the same question when the
 // program ends (IUnsavedChangesOwner). A reload drops them after asking.
+#include "shell/uSlicedWork.h"
 #include "shell/uTandorelForm.h"
 #include "shell/uTranslationTable.h"
 #include "tools/model/uKniznica.h"
@@ -94,6 +95,11 @@ public:
     void Reload();
     // Reload after asking when there are unsaved changes.
     void AskReload();
+    // True while a reload goes on: the files are read in the background and
+    // shown a slice at a time, with the busy cursor. Escape, hiding the
+    // window and another reload stop it; a stopped load starts again when
+    // the window is shown next, unless libraries have been changed since.
+    bool Loading() const;
     // Saves every modified library; a library that fails stays modified and
     // is reported (unless Report is false). True when all were saved.
     bool SaveLibraries(bool report = true);
@@ -152,8 +158,14 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    struct TSubtreeBuild;
+    void StopLoading();
+
     void stromVyrazovTrvChange(QTreeWidgetItem *current);
     void stromVyrazovTrvEdited(QTreeWidgetItem *item);
     void stromVyrazovPmnPopup(const QPoint &pos);
@@ -162,7 +174,6 @@ private:
     // Text with "#1" replaced by the list of modified libraries.
     QString WithModifiedList(const QString &text) const;
 
-    void BuildTree();
     TXMLNodeItem *MakeItem(const QDomElement &node, TKniznicaVyrazov *library) const;
     // The item of Node with every shown element below it.
     TXMLNodeItem *BuildSubtree(const QDomElement &node, TKniznicaVyrazov *library) const;
@@ -186,4 +197,6 @@ private:
     TPrehliadacVyrazovDta *m_dta;
     QToolBar *ToolBar1;
     QTreeWidgetItem *m_renamingItem = nullptr;
+    TSlicedWork *m_loading;
+    bool m_loadStopped = false;
 };

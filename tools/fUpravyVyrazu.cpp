@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 
 namespace {
 QPointer<TUpravyVyrazuFrm> TheDialog;
@@ -148,13 +149,17 @@ void TUpravyVyrazuFrm::AddMissingVariables()
     TStringList names;
     CollectVariables(text, names, QString());
     TValueListEditor *grid = ui->premenneVle;
+    // Names are matched without regard to letter case; a set keeps an
+    // expression of thousands of names from comparing each with every row.
+    QSet<QString> known;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        known.insert(grid->Key(row).trimmed().toCaseFolded());
     for (const QString &found : names.Lines()) {
         const QString name = found.toLower();
-        bool known = false;
-        for (int row = 0; row < grid->rowCount() && !known; ++row)
-            known = grid->Key(row).trimmed().compare(name, Qt::CaseInsensitive) == 0;
-        if (!known)
+        if (!known.contains(name.toCaseFolded())) {
             grid->AppendRow(name, QString());
+            known.insert(name.toCaseFolded());
+        }
     }
 }
 

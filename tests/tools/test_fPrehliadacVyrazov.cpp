@@ -79,6 +79,14 @@ protected:
         Window->TranslateTexts();
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+        WaitForLoad();
+    }
+    // The files are read in the background; the tree is whole once the
+    // load has ended.
+    void WaitForLoad()
+    {
+        while (Window->Loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QString File(const char *name) const { return Dir.file(QStringLiteral("lib/") + QString::fromUtf8(name)); }
     QByteArray Read(const char *name) const { return Dir.read(QStringLiteral("lib/") + QString::fromUtf8(name)); }
@@ -387,6 +395,7 @@ TEST_F(Browser, ReloadAsksBeforeDroppingChanges)
     EXPECT_TRUE(Window->GetViewer()->IsModified());
     AnswerNextMessageBox(QMessageBox::Yes);
     GetPrehliadacVyrazovDta()->reloadMni->trigger();
+    WaitForLoad();
     EXPECT_FALSE(Window->GetViewer()->IsModified());
     EXPECT_NE(Item("Physics/Loose"), nullptr);
 }

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <utility>
 
@@ -58,44 +61,102 @@ void SplitLines(const QString &text, QStringList &lines, QChar separator)
 
 // -------------------------------------------------------- the library set
 
+struct TLibraryLoad::TShared
+{
+    QString Folder;
+    QStringList Names;
+    std::mutex Lock;
+    std::condition_variable Parsed;
+    std::vector<std::unique_ptr<TKniznicaVyrazov>> Loaded; // guarded by Lock
+    std::vector<char> Done;                                // guarded by Lock
+    std::atomic<int> NextToParse{0};
+    std::atomic<bool> Dropped{false};
+
+    void Parse()
+    {
+        for (int i = NextToParse++; i < int(Names.size()) && !Dropped; i = NextToParse++) {
+            auto library = std::make_unique<TKniznicaVyrazov>();
+            if (!library->LoadFromFile(Folder + Names.at(i)))
+                library.reset();
+            const std::lock_guard<std::mutex> guard(Lock);
+            Loaded[size_t(i)] = std::move(library);
+            Done[size_t(i)] = 1;
+            Parsed.notify_all();
+        }
+    }
+};
+
+TLibraryLoad::TLibraryLoad(const QString &folder) : m_shared(std::make_shared<TShared>())
+{
+    TShared &shared = *m_shared;
+    shared.Folder = folder;
+    if (!shared.Folder.endsWith(u'/'))
+        shared.Folder += u'/';
+    const QFileInfoList entries =
+        QDir(shared.Folder)
+            .entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries)
+        shared.Names << entry.fileName();
+    const int count = int(shared.Names.size());
+    shared.Loaded.resize(size_t(count));
+    shared.Done.resize(size_t(count), 0);
+    // A few helpers share the files out; each holds the shared state, so a
+    // load dropped while a file is parsed frees it when that parse ends.
+    const int helpers = std::clamp(QThread::idealThreadCount(), 1, std::min(4, std::max(count, 1)));
+    for (int h = 0; h < helpers && h < count; ++h)
+        QThreadPool::globalInstance()->start([shared = m_shared] { shared->Parse(); });
+}
+
+TLibraryLoad::~TLibraryLoad()
+{
+    m_shared->Dropped = true;
+}
+
+bool TLibraryLoad::AtEnd() const
+{
+    return m_next >= int(m_shared->Names.size());
+}
+
+bool TLibraryLoad::TakeNext(std::unique_ptr<TKniznicaVyrazov> &loaded, QString &fileName, int waitMs)
+{
+    if (AtEnd())
+        return false;
+    TShared &shared = *m_shared;
+    std::unique_lock<std::mutex> guard(shared.Lock);
+    const size_t index = size_t(m_next);
+    if (!shared.Parsed.wait_for(guard, std::chrono::milliseconds(waitMs), [&] { return shared.Done[index] != 0; }))
+        return false;
+    loaded = std::move(shared.Loaded[index]);
+    fileName = shared.Names.at(m_next++);
+    return true;
+}
+
 void KExpressionViewer::LoadLibraries(const QString &folder, QString &failed)
 {
-    QString withSlash = folder;
-    if (!withSlash.endsWith(u'/'))
-        withSlash += u'/';
-    Libraries.clear();
+    Clear();
     failed.clear();
-
-    const QFileInfoList entries = QDir(withSlash).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden,
-                                                                QDir::Name | QDir::IgnoreCase);
-    const int count = int(entries.size());
-    std::vector<std::unique_ptr<TKniznicaVyrazov>> loaded(static_cast<size_t>(count));
-    std::vector<char> ok(static_cast<size_t>(count), 0);
-
-    // Every document is parsed on its own, so the files are shared out
-    // among a few threads; the results keep the file-name order.
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int i = next++; i < count; i = next++) {
-            loaded[size_t(i)] = std::make_unique<TKniznicaVyrazov>();
-            ok[size_t(i)] = loaded[size_t(i)]->LoadFromFile(withSlash + entries.at(i).fileName());
-        }
-    };
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, std::min(4, std::max(count, 1)));
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
-
-    Libraries.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        if (ok[size_t(i)])
-            Libraries.push_back(std::move(loaded[size_t(i)]));
+    TLibraryLoad load(folder);
+    std::unique_ptr<TKniznicaVyrazov> loaded;
+    QString fileName;
+    while (!load.AtEnd()) {
+        if (!load.TakeNext(loaded, fileName, 1000))
+            continue;
+        if (loaded)
+            AddLoaded(std::move(loaded));
         else
-            failed += u'\n' + entries.at(i).fileName();
+            failed += u'\n' + fileName;
     }
+}
+
+void KExpressionViewer::Clear()
+{
+    Libraries.clear();
+}
+
+TKniznicaVyrazov *KExpressionViewer::AddLoaded(std::unique_ptr<TKniznicaVyrazov> library)
+{
+    Libraries.push_back(std::move(library));
+    return Libraries.back().get();
 }
 
 bool KExpressionViewer::IsModified() const
@@ -203,29 +264,43 @@ bool IsShownElement(const QDomElement &element)
     return element.hasAttribute(QStringLiteral("name")) && element.tagName() != QStringLiteral("var");
 }
 
+TShownElementWalk::TShownElementWalk(const QDomElement &root)
+{
+    PushChildren(root, root);
+}
+
+void TShownElementWalk::PushChildren(const QDomElement &parent, const QDomElement &shownParent)
+{
+    for (QDomElement child = parent.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
+        m_pending.emplace_back(child, shownParent);
+}
+
+bool TShownElementWalk::Next(QDomElement &element, QDomElement &shownParent)
+{
+    while (!m_pending.empty()) {
+        auto [candidate, parent] = std::move(m_pending.back());
+        m_pending.pop_back();
+        if (candidate.tagName() == QStringLiteral("var"))
+            continue;
+        if (IsShownElement(candidate)) {
+            PushChildren(candidate, candidate);
+            element = candidate;
+            shownParent = parent;
+            return true;
+        }
+        PushChildren(candidate, parent);
+    }
+    return false;
+}
+
 void ForEachShownElement(const QDomElement &root,
                          const std::function<void(const QDomElement &, const QDomElement &)> &visit)
 {
-    // An explicit stack: a file nested thousands of levels deep must not
-    // exhaust the call stack.
-    std::vector<std::pair<QDomElement, QDomElement>> pending;
-    auto pushChildren = [&pending](const QDomElement &parent, const QDomElement &shownParent) {
-        for (QDomElement child = parent.lastChildElement(); !child.isNull(); child = child.previousSiblingElement())
-            pending.emplace_back(child, shownParent);
-    };
-    pushChildren(root, root);
-    while (!pending.empty()) {
-        auto [element, shownParent] = std::move(pending.back());
-        pending.pop_back();
-        if (element.tagName() == QStringLiteral("var"))
-            continue;
-        if (IsShownElement(element)) {
-            visit(element, shownParent);
-            pushChildren(element, element);
-        } else {
-            pushChildren(element, shownParent);
-        }
-    }
+    TShownElementWalk walk(root);
+    QDomElement element;
+    QDomElement shownParent;
+    while (walk.Next(element, shownParent))
+        visit(element, shownParent);
 }
 
 namespace {
@@ -295,12 +370,20 @@ QDomElement DropNode(TKniznicaVyrazov *source, const QDomElement &dragged, TKniz
 {
     if (!source || !destination || !CanDrop(dragged, target, before))
         return QDomElement();
-    const QDomNode copy = dragged.cloneNode(true);
-    QDomElement moved;
-    if (before || !IsContainer(target))
-        moved = destination->InsertNode(target.parentNode().toElement(), copy, ChildIndex(target));
-    else
-        moved = destination->InsertNode(target, copy, FirstContentIndex(target));
+    const bool beside = before || !IsContainer(target);
+    const QDomElement parent = beside ? target.parentNode().toElement() : target;
+    int index = beside ? ChildIndex(target) : FirstContentIndex(target);
+    if (source == destination) {
+        // Within one library the element itself moves, which leaves the file
+        // as a copy put in its place with the original removed would, without
+        // copying a subtree that may hold thousands of nodes. Put before
+        // itself, it stays where it is.
+        if (parent.childNodes().item(index) == dragged)
+            ++index;
+        return destination->InsertNode(parent, dragged, index);
+    }
+    // Into another library: imported there (one copy), then removed here.
+    const QDomElement moved = destination->InsertNode(parent, dragged, index);
     if (!moved.isNull())
         source->RemoveNode(dragged);
     return moved;

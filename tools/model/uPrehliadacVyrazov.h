@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Descriptions are kept on one line: the lines joined with Separator. A
@@ -43,6 +44,32 @@ struct TSaveFailure
     QString Reason;
 };
 
+// The library files of a folder ("*.xml", in file-name order, folders
+// skipped), parsed on the program's thread pool and handed over in that
+// order to the thread that takes them. A document is parsed on its own and
+// touches nothing else, so the window can go on answering while a large
+// file is read, taking the libraries over between its slices of work.
+class TLibraryLoad
+{
+public:
+    explicit TLibraryLoad(const QString &folder);
+    // Files not taken yet are dropped; a parse going on ends on its own.
+    ~TLibraryLoad();
+    TLibraryLoad(const TLibraryLoad &) = delete;
+    TLibraryLoad &operator=(const TLibraryLoad &) = delete;
+
+    // Waits at most WaitMs for the next file. True when one was taken:
+    // Loaded holds its library, or is null when the file could not be
+    // loaded, and FileName is its name (without folder).
+    bool TakeNext(std::unique_ptr<TKniznicaVyrazov> &loaded, QString &fileName, int waitMs);
+    bool AtEnd() const;
+
+private:
+    struct TShared;
+    std::shared_ptr<TShared> m_shared;
+    int m_next = 0;
+};
+
 class KExpressionViewer
 {
 public:
@@ -60,6 +87,10 @@ public:
     // A file that cannot be read, is no well-formed XML or holds no
     // "library" is left out and Failed gets "\n" + its name (without folder).
     void LoadLibraries(const QString &folder, QString &failed);
+    // Drops every library (unsaved changes are lost: ask first).
+    void Clear();
+    // Appends a library loaded from its file (TLibraryLoad).
+    TKniznicaVyrazov *AddLoaded(std::unique_ptr<TKniznicaVyrazov> library);
     bool IsModified() const;
     // "\n- " + name of every modified library, in order; "" when none.
     QString GetModifiedList() const;
@@ -84,6 +115,21 @@ private:
 // without a name is skipped, its children are still shown (under the
 // nearest shown ancestor). Visit gets each shown element below Root and
 // that ancestor (Root for the top level), depth first in document order.
+// The same walk a step at a time, so that a large library can be shown in
+// slices: Next gives the next shown element and its shown ancestor, false
+// after the last.
+class TShownElementWalk
+{
+public:
+    explicit TShownElementWalk(const QDomElement &root);
+    bool Next(QDomElement &element, QDomElement &shownParent);
+
+private:
+    void PushChildren(const QDomElement &parent, const QDomElement &shownParent);
+    // An explicit stack: a file nested thousands of levels deep must not
+    // exhaust the call stack.
+    std::vector<std::pair<QDomElement, QDomElement>> m_pending;
+};
 void ForEachShownElement(const QDomElement &root,
                          const std::function<void(const QDomElement &element, const QDomElement &shownParent)> &visit);
 bool IsShownElement(const QDomElement &element);
@@ -100,8 +146,9 @@ bool CanDrop(const QDomElement &dragged, const QDomElement &target, bool before)
 // Moves Dragged (of library Source) onto Target (of library Destination):
 // before Target when Before is set or Target is no container (an
 // expression), otherwise as Target's first shown child. The element is
-// copied into the destination (imported from another library) and then
-// removed from its source. Returns the moved element, null when refused.
+// moved within its library, or imported into another and then removed
+// from its source. Returns the moved element (Dragged itself within one
+// library), null when refused.
 QDomElement DropNode(TKniznicaVyrazov *source, const QDomElement &dragged, TKniznicaVyrazov *destination,
                      const QDomElement &target, bool before);
 // Pastes a copy of Copied before Target of library Destination. A library
