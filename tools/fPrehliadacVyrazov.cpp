@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -154,7 +155,8 @@ void TLibraryTreeView::dropEvent(QDropEvent *event)
 
 TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
     : KTandorelForm(parent), ui(new Ui::TPrehliadacVyrazovFrm), Viewer(std::make_unique<KExpressionViewer>()),
-      Clipboard(std::make_unique<KNodeClipboard>()), m_dta(GetPrehliadacVyrazovDta()), m_loading(new TSlicedWork(this))
+      Clipboard(std::make_unique<KNodeClipboard>()), m_dta(GetPrehliadacVyrazovDta()), m_loading(new TSlicedWork(this)),
+      m_dropped(std::make_unique<TTeardown>())
 {
     ui->setupUi(this);
     KeepTextsWhole(this, minimumSize(), true);
@@ -389,6 +391,48 @@ struct TPrehliadacVyrazovFrm::TSubtreeBuild
     std::vector<std::pair<QDomElement, TXMLNodeItem *>> Path;
 };
 
+// The items and libraries that a reload drops. The items are freed a few
+// at a time between the slices of the load that replaces them: thousands
+// freed at once would hold the window up. The documents, parsed on the
+// thread pool, go back there to be freed once no item refers to them; the
+// allocator gathers their freed blocks only in the arena of the thread
+// that made them, all at once, and here that would stall the window.
+struct TPrehliadacVyrazovFrm::TTeardown
+{
+    ~TTeardown()
+    {
+        for (QTreeWidgetItem *item : Items)
+            delete item;
+    }
+
+    // Frees one leaf item, or hands the documents over; false when nothing
+    // is left.
+    bool Step()
+    {
+        if (!Items.empty()) {
+            QTreeWidgetItem *item = Items.back();
+            if (item->childCount() > 0) {
+                const QList<QTreeWidgetItem *> children = item->takeChildren();
+                Items.insert(Items.end(), children.begin(), children.end());
+            } else {
+                Items.pop_back();
+                delete item;
+            }
+            return true;
+        }
+        if (Libraries.empty())
+            return false;
+        auto dropped = std::make_shared<std::vector<std::unique_ptr<TKniznicaVyrazov>>>(std::move(Libraries));
+        Libraries.clear();
+        QThreadPool::globalInstance()->start([dropped] { dropped->clear(); });
+        return true;
+    }
+
+    // Out of the tree; every item below them is freed with them.
+    std::vector<QTreeWidgetItem *> Items;
+    std::vector<std::unique_ptr<TKniznicaVyrazov>> Libraries;
+};
+
 TXMLNodeItem *TPrehliadacVyrazovFrm::BuildSubtree(const QDomElement &node, TKniznicaVyrazov *library) const
 {
     TSubtreeBuild build(*this, node, library);
@@ -457,8 +501,10 @@ void TPrehliadacVyrazovFrm::Reload()
     m_loading->Stop();
     m_loadStopped = false;
     m_renamingItem = nullptr;
-    ui->stromVyrazovTrv->clear();
-    Viewer->Clear();
+    const QList<QTreeWidgetItem *> items = ui->stromVyrazovTrv->invisibleRootItem()->takeChildren();
+    m_dropped->Items.insert(m_dropped->Items.end(), items.begin(), items.end());
+    for (auto &library : Viewer->TakeLibraries())
+        m_dropped->Libraries.push_back(std::move(library));
     Select(nullptr);
 
     // A library joins the set once its items are all built, so the tree
@@ -466,15 +512,27 @@ void TPrehliadacVyrazovFrm::Reload()
     // drops the library being shown with its items.
     struct TLoadState
     {
-        explicit TLoadState(const QString &folder) : Load(folder) {}
+        TLoadState(const QString &folder, TTeardown *dropped) : Load(folder), Dropped(dropped) {}
+        // A stopped load leaves its part-built library to be freed later.
+        ~TLoadState()
+        {
+            if (Build)
+                Dropped->Items.push_back(Build->Root.release());
+            Build.reset();
+            if (Library)
+                Dropped->Libraries.push_back(std::move(Library));
+        }
         TLibraryLoad Load;
+        TTeardown *Dropped;
         QString Failed;
         std::unique_ptr<TKniznicaVyrazov> Library;
         std::unique_ptr<TSubtreeBuild> Build;
     };
-    auto state = std::make_shared<TLoadState>(LibraryFolder());
+    auto state = std::make_shared<TLoadState>(LibraryFolder(), m_dropped.get());
     auto step = [this, state] {
         TLoadState &load = *state;
+        if (m_dropped->Step())
+            return true;
         if (load.Build) {
             for (int i = 0; i < ItemsPerStep; ++i) {
                 if (!load.Build->Step()) {

@@ -164,6 +164,7 @@ protected:
 
 private:
     struct TSubtreeBuild;
+    struct TTeardown;
     void StopLoading();
 
     void stromVyrazovTrvChange(QTreeWidgetItem *current);
@@ -199,4 +200,6 @@ private:
     QTreeWidgetItem *m_renamingItem = nullptr;
     TSlicedWork *m_loading;
     bool m_loadStopped = false;
+    // What reloads dropped and is not freed yet.
+    std::unique_ptr<TTeardown> m_dropped;
 };

@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -518,6 +519,109 @@ TEST_F(BrowserBase, AnEmptyFolderSaysSo)
     Open();
     EXPECT_EQ(text, "No libraries found in the library folder.");
     EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+}
+
+// A library large enough that reading it takes many slices.
+class LargeBrowser : public BrowserBase
+{
+protected:
+    static constexpr int Expressions = 20000;
+    void SetUp() override
+    {
+        BrowserBase::SetUp();
+        QByteArray xml = "<library name=\"Large\"><category name=\"Flat\">";
+        for (int e = 0; e < Expressions; ++e)
+            xml += "<expr name=\"E" + QByteArray::number(e)
+                   + "\" notation=\"a*b\"><desc>one|two</desc><var name=\"a\" description=\"x\"/></expr>";
+        xml += "</category><expr name=\"Loose\" notation=\"1\"/></library>";
+        Dir.write(QStringLiteral("lib/a_large.xml"), xml);
+        Dir.write(QStringLiteral("lib/b_geometry.xml"), Geometry);
+    }
+    // Opens the window as the registry does, without waiting for the load.
+    void StartOpening()
+    {
+        Window = new TPrehliadacVyrazovFrm();
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window));
+        Window->TranslateTexts();
+    }
+    void ExpectWholeTree()
+    {
+        ASSERT_EQ(Tree()->topLevelItemCount(), 2);
+        EXPECT_EQ(Captions(Tree()->invisibleRootItem()), QStringList({"Large", "Geometry"}));
+        EXPECT_EQ(Captions(Item("Large")), QStringList({"Flat", "Loose"}));
+        ASSERT_EQ(Item("Large/Flat")->childCount(), Expressions);
+        EXPECT_EQ(Item("Large/Flat")->child(Expressions - 1)->text(0), QStringLiteral("E%1").arg(Expressions - 1));
+        EXPECT_NE(Item("Geometry/Areas/Square"), nullptr);
+        EXPECT_EQ(Window->GetViewer()->Count(), 2);
+    }
+};
+
+TEST_F(LargeBrowser, TheWindowAnswersWhileALargeFolderLoads)
+{
+    StartOpening();
+    // The first slice has run; the large file is still being read.
+    ASSERT_TRUE(Window->Loading());
+    EXPECT_EQ(Window->cursor().shape(), Qt::BusyCursor);
+    bool timerFired = false;
+    bool loadingWhenFired = false;
+    QTimer::singleShot(0, Window, [&] {
+        timerFired = true;
+        loadingWhenFired = Window->Loading();
+    });
+    WaitForLoad();
+    EXPECT_TRUE(timerFired);
+    EXPECT_TRUE(loadingWhenFired);
+    EXPECT_EQ(Window->cursor().shape(), Qt::ArrowCursor);
+    ExpectWholeTree();
+
+    // A reload drops the shown tree and builds the same one again.
+    Tree()->setCurrentItem(Item("Large/Flat"));
+    Window->Reload();
+    EXPECT_TRUE(Window->Loading());
+    EXPECT_EQ(Window->SelectedNode, QDomElement());
+    WaitForLoad();
+    ExpectWholeTree();
+}
+
+TEST_F(LargeBrowser, EscapeStopsTheLoadWithoutClosingAndShowingTheWindowLoadsAgain)
+{
+    QString message;
+    AnswerNextMessageBox(QMessageBox::Ok, &message);
+    StartOpening();
+    ASSERT_TRUE(Window->Loading());
+    QTest::keyClick(Tree(), Qt::Key_Escape);
+    EXPECT_FALSE(Window->Loading());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(Window->cursor().shape(), Qt::ArrowCursor);
+    // Nothing arrives afterwards, and no message about an empty folder.
+    QTest::qWait(300);
+    EXPECT_EQ(Tree()->topLevelItemCount(), Window->GetViewer()->Count());
+    EXPECT_LT(Tree()->topLevelItemCount(), 2);
+    EXPECT_TRUE(message.isEmpty());
+    // With no load running, Escape closes the window as ever.
+    QTest::keyClick(Tree(), Qt::Key_Escape);
+    EXPECT_FALSE(Window->isVisible());
+
+    Window->show();
+    EXPECT_TRUE(Window->Loading());
+    WaitForLoad();
+    ExpectWholeTree();
+}
+
+TEST_F(LargeBrowser, HidingStopsTheLoadAndAnotherReloadReplacesIt)
+{
+    StartOpening();
+    ASSERT_TRUE(Window->Loading());
+    Window->hide();
+    EXPECT_FALSE(Window->Loading());
+    Window->show();
+    ASSERT_TRUE(Window->Loading());
+    // Started again while running: only the newest load shows its tree.
+    Window->Reload();
+    Window->Reload();
+    WaitForLoad();
+    ExpectWholeTree();
 }
 
 // --------------------------------------------------- the program's end

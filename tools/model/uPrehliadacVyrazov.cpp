@@ -153,6 +153,11 @@ void KExpressionViewer::Clear()
     Libraries.clear();
 }
 
+std::vector<std::unique_ptr<TKniznicaVyrazov>> KExpressionViewer::TakeLibraries()
+{
+    return std::exchange(Libraries, {});
+}
+
 TKniznicaVyrazov *KExpressionViewer::AddLoaded(std::unique_ptr<TKniznicaVyrazov> library)
 {
     Libraries.push_back(std::move(library));

@@ -89,6 +89,8 @@ public:
     void LoadLibraries(const QString &folder, QString &failed);
     // Drops every library (unsaved changes are lost: ask first).
     void Clear();
+    // Hands every library over to the caller, leaving the set empty.
+    std::vector<std::unique_ptr<TKniznicaVyrazov>> TakeLibraries();
     // Appends a library loaded from its file (TLibraryLoad).
     TKniznicaVyrazov *AddLoaded(std::unique_ptr<TKniznicaVyrazov> library);
     bool IsModified() const;

@@ -341,6 +341,19 @@ TEST_F(Tree, DropBeforeTarget)
     EXPECT_EQ(ChildNames(In(one, "A")), QStringList({"S1", "A2", "A1", "Sub"}));
 }
 
+TEST_F(Tree, DropWithinALibraryMovesTheElementItself)
+{
+    const QDomElement a1 = In(one, "A1");
+    EXPECT_EQ(DropNode(one, a1, one, In(one, "Sub"), true), a1);
+    EXPECT_EQ(ChildNames(In(one, "A")), QStringList({"A2", "A1", "Sub"}));
+    // Onto its own category while first in it: it stays where it is.
+    const QDomElement a2 = In(one, "A2");
+    one->Modified = false;
+    EXPECT_EQ(DropNode(one, a2, one, In(one, "A"), false), a2);
+    EXPECT_EQ(ChildNames(In(one, "A")), QStringList({"A2", "A1", "Sub"}));
+    EXPECT_TRUE(one->Modified);
+}
+
 TEST_F(Tree, DropBetweenLibrariesImports)
 {
     QDomElement moved = DropNode(one, In(one, "A"), two, In(two, "B1"), true);
