@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,17 +136,22 @@ void WriteNode(QXmlStreamWriter &writer, const QDomNode &node)
     case QDomNode::ElementNode: {
         const QDomElement element = node.toElement();
         writer.writeStartElement(element.tagName());
+        // Names and values are read in one pass: the document service finds
+        // an attribute by name or position only by walking its map.
         const QDomNamedNodeMap attributes = element.attributes();
-        QStringList names;
-        for (int i = 0; i < attributes.count(); ++i)
-            names << attributes.item(i).nodeName();
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            const int ra = AttributeRank(a);
-            const int rb = AttributeRank(b);
-            return ra != rb ? ra < rb : a < b;
+        std::vector<std::pair<QString, QString>> pairs;
+        pairs.reserve(size_t(attributes.count()));
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomNode attribute = attributes.item(i);
+            pairs.emplace_back(attribute.nodeName(), attribute.nodeValue());
+        }
+        std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
+            const int ra = AttributeRank(a.first);
+            const int rb = AttributeRank(b.first);
+            return ra != rb ? ra < rb : a.first < b.first;
         });
-        for (const QString &name : names)
-            writer.writeAttribute(name, element.attribute(name));
+        for (const auto &[name, value] : pairs)
+            writer.writeAttribute(name, value);
         for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
             WriteNode(writer, child);
         writer.writeEndElement();
@@ -197,9 +204,15 @@ int ForbiddenCharacter(const QDomNode &node)
     int c = ForbiddenCharacter(node.nodeName());
     if (c < 0)
         c = ForbiddenCharacter(node.nodeValue());
+    // An attribute's only child is a text of its value, so its name and
+    // value tell all.
     const QDomNamedNodeMap attributes = node.attributes();
-    for (int i = 0; c < 0 && i < attributes.count(); ++i)
-        c = ForbiddenCharacter(attributes.item(i));
+    for (int i = 0; c < 0 && i < attributes.count(); ++i) {
+        const QDomNode attribute = attributes.item(i);
+        c = ForbiddenCharacter(attribute.nodeName());
+        if (c < 0)
+            c = ForbiddenCharacter(attribute.nodeValue());
+    }
     for (QDomNode child = node.firstChild(); c < 0 && !child.isNull(); child = child.nextSibling())
         c = ForbiddenCharacter(child);
     return c;
