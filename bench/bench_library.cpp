@@ -16,7 +16,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <benchmark/benchmark.h>
@@ -268,6 +271,49 @@ static void BM_DropLargeCategory(benchmark::State &state)
         state.SkipWithError("the category was not moved whole");
 }
 BENCHMARK(BM_DropLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(0)->Arg(1);
+
+// Ctrl+C and Ctrl+V of the category of 10,000 (pasted before the first
+// nested category), then Delete of the pasted copy, answered Yes.
+static void BM_CopyPasteDeleteLargeCategory(benchmark::State &state)
+{
+    TLargeBrowser browser;
+    TPrehliadacVyrazovFrm &window = browser.Window;
+    const int phase = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.Tree()->setCurrentItem(ItemNamed(window, QStringLiteral("Flat")));
+        if (phase > 0)
+            window.CopyNode();
+        if (phase > 1) {
+            window.Tree()->setCurrentItem(ItemNamed(window, QStringLiteral("Level 0")));
+            window.PasteNode();
+            window.Tree()->setCurrentItem(ItemNamed(window, QStringLiteral("Flat")));
+            QTimer::singleShot(0, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+        }
+        state.ResumeTiming();
+        if (phase == 0)
+            window.CopyNode();
+        else if (phase == 1)
+            window.PasteNode();
+        else
+            window.DeleteSelected();
+        state.PauseTiming();
+        if (phase == 1) {
+            // The copy goes again, outside the timing.
+            window.Tree()->setCurrentItem(ItemNamed(window, QStringLiteral("Flat")));
+            QTimer::singleShot(0, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+            window.DeleteSelected();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CopyPasteDeleteLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1)->Arg(2);
 
 // Unfolding the category of 10,000 and painting it, then folding it.
 static void BM_ExpandLargeCategory(benchmark::State &state)

@@ -957,7 +957,9 @@ void TPrehliadacVyrazovFrm::PasteNode()
     TXMLNodeItem *target = SelectedItem();
     if (Clipboard->IsEmpty() || !target)
         return;
-    const QDomNode copy = Clipboard->GetNode();
+    // A category of thousands is copied once, by the import into the
+    // target's library, not first for the paste and then again for that.
+    const QDomNode copy = Clipboard->HeldNode();
     const QDomElement pasted = ::PasteNode(target->Ref.Library, target->Ref.Node, copy);
     if (pasted.isNull()) {
         const bool libraryOntoLibrary =

@@ -124,6 +124,9 @@ public:
     void Copy(const QDomNode &node);
     // A new deep copy on every call, so one copy pastes any number of times.
     QDomNode GetNode() const;
+    // The held copy itself, in a document of its own: inserting it into a
+    // library imports it, which makes the one new copy that a paste needs.
+    QDomNode HeldNode() const { return Node; }
     bool IsEmpty() const { return Node.isNull(); }
     void Clear();
 
