@@ -329,6 +329,28 @@ static void BM_ExpandLargeCategory(benchmark::State &state)
 }
 BENCHMARK(BM_ExpandLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(6);
 
+// Typing a letter in the tree with the category of 10,000 unfolded: the
+// view looks for the next caption starting with it.
+static void BM_TypeAheadInLargeCategory(benchmark::State &state)
+{
+    TLargeBrowser browser;
+    TPrehliadacVyrazovFrm &window = browser.Window;
+    TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
+    window.Tree()->expandItem(flat->parent());
+    window.Tree()->expandItem(flat);
+    window.Tree()->setCurrentItem(flat->child(0));
+    for (auto _ : state) {
+        // "L" is found only past the 10,000, in the nested categories.
+        window.Tree()->keyboardSearch(QStringLiteral("L"));
+        state.PauseTiming();
+        window.Tree()->setCurrentItem(flat->child(0));
+        window.Tree()->keyboardSearch(QString()); // a new search each time
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TypeAheadInLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Save after a rename: the large library is written through the safe save.
 static void BM_SaveLargeLibrary(benchmark::State &state)
 {

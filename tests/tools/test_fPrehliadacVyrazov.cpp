@@ -638,6 +638,8 @@ TEST(BrowserAtExit, UnsavedChangesAreOfferedBeforeTheProgramEnds)
         gui->RegisterFormClass(FormId::ExpressionBrowser, &CreateForm<TPrehliadacVyrazovFrm>);
         auto *browser = gui->FormAs<TPrehliadacVyrazovFrm>(FormId::ExpressionBrowser);
         ASSERT_NE(browser, nullptr);
+        while (browser->Loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_EQ(browser->GetViewer()->Count(), 1);
         TKniznicaVyrazov *lib = browser->GetViewer()->Library(0);
         lib->RenameNode(lib->GetDocumentElement(), QStringLiteral("Shapes"));

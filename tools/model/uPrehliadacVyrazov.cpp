@@ -74,16 +74,24 @@ struct TLibraryLoad::TShared
 
     void Parse()
     {
-        for (int i = NextToParse++; i < int(Names.size()) && !Dropped; i = NextToParse++) {
-            auto library = std::make_unique<TKniznicaVyrazov>();
-            if (!library->LoadFromFile(Folder + Names.at(i)))
-                library.reset();
-            const std::lock_guard<std::mutex> guard(Lock);
-            Loaded[size_t(i)] = std::move(library);
-            Done[size_t(i)] = 1;
-            Parsed.notify_all();
-        }
+        for (int i = NextToParse++; i < int(Names.size()) && !Dropped; i = NextToParse++)
+            ParseFile(i);
     }
+    void ParseFile(int i)
+    {
+        auto library = std::make_unique<TKniznicaVyrazov>();
+        if (!library->LoadFromFile(Folder + Names.at(i)))
+            library.reset();
+        const std::lock_guard<std::mutex> guard(Lock);
+        Loaded[size_t(i)] = std::move(library);
+        Done[size_t(i)] = 1;
+        Parsed.notify_all();
+    }
+    // A file this small is read at once by the thread that wants it, when
+    // no helper has begun it: a helper may be slow to start (the pool busy
+    // with other work), and such a file reads in about a millisecond.
+    static constexpr qint64 SmallFile = 32 * 1024;
+    std::vector<qint64> Sizes;
 };
 
 TLibraryLoad::TLibraryLoad(const QString &folder) : m_shared(std::make_shared<TShared>())
@@ -95,8 +103,10 @@ TLibraryLoad::TLibraryLoad(const QString &folder) : m_shared(std::make_shared<TS
     const QFileInfoList entries =
         QDir(shared.Folder)
             .entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries)
+    for (const QFileInfo &entry : entries) {
         shared.Names << entry.fileName();
+        shared.Sizes.push_back(entry.size());
+    }
     const int count = int(shared.Names.size());
     shared.Loaded.resize(size_t(count));
     shared.Done.resize(size_t(count), 0);
@@ -110,6 +120,9 @@ TLibraryLoad::TLibraryLoad(const QString &folder) : m_shared(std::make_shared<TS
 TLibraryLoad::~TLibraryLoad()
 {
     m_shared->Dropped = true;
+    // The documents parsed and not taken are freed on the pool too, where
+    // they were made, not in the thread that drops the load.
+    QThreadPool::globalInstance()->start([shared = std::move(m_shared)]() mutable { shared.reset(); });
 }
 
 bool TLibraryLoad::AtEnd() const
@@ -122,6 +135,10 @@ bool TLibraryLoad::TakeNext(std::unique_ptr<TKniznicaVyrazov> &loaded, QString &
     if (AtEnd())
         return false;
     TShared &shared = *m_shared;
+    int unclaimed = m_next;
+    if (shared.Sizes[size_t(m_next)] <= TShared::SmallFile
+        && shared.NextToParse.compare_exchange_strong(unclaimed, m_next + 1))
+        shared.ParseFile(m_next);
     std::unique_lock<std::mutex> guard(shared.Lock);
     const size_t index = size_t(m_next);
     if (!shared.Parsed.wait_for(guard, std::chrono::milliseconds(waitMs), [&] { return shared.Done[index] != 0; }))

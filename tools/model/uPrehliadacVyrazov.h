@@ -53,7 +53,8 @@ class TLibraryLoad
 {
 public:
     explicit TLibraryLoad(const QString &folder);
-    // Files not taken yet are dropped; a parse going on ends on its own.
+    // Files not taken yet are dropped (freed on the pool); a parse going on
+    // ends on its own.
     ~TLibraryLoad();
     TLibraryLoad(const TLibraryLoad &) = delete;
     TLibraryLoad &operator=(const TLibraryLoad &) = delete;
