@@ -385,6 +385,153 @@ void CleanUpSigns(QString &s, qsizetype *cursor)
     }
 }
 
+TTidiedText::TTidiedText(const QString &text)
+{
+    const qsizetype n = text.size();
+    m_cells.reserve(size_t(n) + 16);
+    for (qsizetype i = 0; i < n; ++i)
+        m_cells.push_back(TCell{text.at(i).unicode(), false, false, i - 1, i + 1 < n ? i + 1 : End});
+    m_head = n > 0 ? 0 : End;
+    m_size = n;
+    // The first clean-up goes over the whole text.
+    m_watched.reserve(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        m_watched.push_back(i);
+}
+
+qsizetype TTidiedText::Find(const QString &word, qsizetype from) const
+{
+    if (word.isEmpty())
+        return from;
+    for (qsizetype at = from; at != End; at = m_cells[size_t(at)].Next) {
+        qsizetype c = at;
+        qsizetype k = 0;
+        while (k < word.size() && c != End && m_cells[size_t(c)].C == word.at(k).unicode()) {
+            ++k;
+            c = m_cells[size_t(c)].Next;
+        }
+        if (k == word.size())
+            return at;
+    }
+    return End;
+}
+
+QChar TTidiedText::Before(qsizetype at) const
+{
+    const qsizetype p = at == End ? End : m_cells[size_t(at)].Prev;
+    return p == End ? QChar() : QChar(m_cells[size_t(p)].C);
+}
+
+QChar TTidiedText::After(qsizetype at, qsizetype length) const
+{
+    for (qsizetype k = 0; k < length && at != End; ++k)
+        at = m_cells[size_t(at)].Next;
+    return at == End ? QChar() : QChar(m_cells[size_t(at)].C);
+}
+
+qsizetype TTidiedText::Left(qsizetype cell) const
+{
+    return cell == End ? End : m_cells[size_t(cell)].Prev;
+}
+
+void TTidiedText::Unlink(qsizetype cell)
+{
+    TCell &c = m_cells[size_t(cell)];
+    if (c.Prev != End)
+        m_cells[size_t(c.Prev)].Next = c.Next;
+    else
+        m_head = c.Next;
+    if (c.Next != End)
+        m_cells[size_t(c.Next)].Prev = c.Prev;
+    c.Gone = true;
+    --m_size;
+}
+
+void TTidiedText::Watch(qsizetype cell)
+{
+    for (int k = 0; k < 3 && cell != End; ++k, cell = m_cells[size_t(cell)].Next)
+        m_watched.push_back(cell);
+}
+
+qsizetype TTidiedText::Replace(qsizetype at, qsizetype length, const QString &text)
+{
+    const qsizetype before = m_cells[size_t(at)].Prev;
+    qsizetype after = at;
+    for (qsizetype k = 0; k < length; ++k) {
+        const qsizetype next = m_cells[size_t(after)].Next;
+        Unlink(after);
+        after = next;
+    }
+    qsizetype previous = before;
+    for (const QChar c : text) {
+        const qsizetype cell = qsizetype(m_cells.size());
+        m_cells.push_back(TCell{c.unicode(), false, false, previous, after});
+        if (previous != End)
+            m_cells[size_t(previous)].Next = cell;
+        else
+            m_head = cell;
+        previous = cell;
+        m_watched.push_back(cell);
+        ++m_size;
+    }
+    if (after != End)
+        m_cells[size_t(after)].Prev = previous;
+    // The characters after it see new ones before them.
+    Watch(after);
+    return after;
+}
+
+qsizetype TTidiedText::CleanUpSigns(qsizetype cursor)
+{
+    // Where the rule depends on the position: the first three characters.
+    Watch(m_head);
+    // Every "+" is judged on the text as it was before this clean-up, then
+    // the going ones are deleted together (DeleteGoingPluses).
+    std::vector<qsizetype> going;
+    for (const qsizetype cell : m_watched) {
+        TCell &c = m_cells[size_t(cell)];
+        if (c.Gone || c.Goes || c.C != u'+')
+            continue;
+        const qsizetype q1 = c.Prev;
+        const qsizetype q2 = Left(q1);
+        const qsizetype q3 = Left(q2);
+        const auto at = [this](qsizetype q) { return q == End ? QChar() : QChar(m_cells[size_t(q)].C); };
+        // The position counts only up to 3.
+        const qsizetype position = q1 == End ? 0 : q2 == End ? 1 : q3 == End ? 2 : 3;
+        if (PlusGoes(u'+', at(q3), at(q2), at(q1), position)) {
+            c.Goes = true;
+            going.push_back(cell);
+        }
+    }
+    m_watched.clear();
+    for (const qsizetype cell : going)
+        Unlink(cell);
+    // A leading "+" goes too, one of them.
+    if (m_head != End && m_cells[size_t(m_head)].C == u'+') {
+        going.push_back(m_head);
+        Unlink(m_head);
+    }
+    // Deleted characters keep their links to what followed them, and the
+    // characters that now follow a deletion are looked at next time.
+    const auto survivor = [this](qsizetype cell) {
+        while (cell != End && m_cells[size_t(cell)].Gone)
+            cell = m_cells[size_t(cell)].Next;
+        return cell;
+    };
+    for (const qsizetype cell : going)
+        Watch(survivor(cell));
+    return survivor(cursor);
+}
+
+QString TTidiedText::Text() const
+{
+    QString out;
+    out.reserve(m_size);
+    for (qsizetype c = m_head; c != End; c = m_cells[size_t(c)].Next)
+        out += QChar(m_cells[size_t(c)].C);
+    return out;
+}
+
 bool IsInsideToken(QStringView s, qsizetype i)
 {
     if (i >= s.size())

@@ -271,6 +271,54 @@ void DeleteGoingPluses(QString &s, qsizetype *cursor);
 // a sign or word, not the one that starts the text).
 bool PlusGoesAt(QStringView s, qsizetype i);
 
+// A text rewritten at place after place, from its start onwards, with the
+// sign clean-up (CleanUpSigns) over the whole text after each rewrite. The
+// clean-up of a whole long text at every one of thousands of places costs
+// the length of the text each time; here it looks only at the "+" signs
+// whose three characters before them a rewrite or a deleted sign has
+// changed (and at the first three characters, where the rule depends on
+// the position), and gives the very text the repeated clean-ups give. A
+// place is a character of the text, or End.
+class TTidiedText
+{
+public:
+    static constexpr qsizetype End = -1;
+
+    explicit TTidiedText(const QString &text);
+    // The first place at or after From where Word stands, End when none.
+    qsizetype Find(const QString &word, qsizetype from) const;
+    qsizetype First() const { return m_head; }
+    // The characters just before and after Length characters from At, NUL
+    // beyond the ends.
+    QChar Before(qsizetype at) const;
+    QChar After(qsizetype at, qsizetype length) const;
+    // Puts Text in place of Length characters from At (which must be there);
+    // gives the place after what was put in.
+    qsizetype Replace(qsizetype at, qsizetype length, const QString &text);
+    // The sign clean-up of the whole text; Cursor, a place, moves to the
+    // next character that is left when its own goes.
+    qsizetype CleanUpSigns(qsizetype cursor);
+    QString Text() const;
+
+private:
+    struct TCell
+    {
+        char16_t C;
+        bool Gone;
+        bool Goes;
+        qsizetype Prev, Next;
+    };
+    void Unlink(qsizetype cell);
+    // Cell and the two characters after it are to be looked at.
+    void Watch(qsizetype cell);
+    qsizetype Left(qsizetype cell) const;
+
+    std::vector<TCell> m_cells;
+    qsizetype m_head = End;
+    qsizetype m_size = 0;
+    std::vector<qsizetype> m_watched;
+};
+
 // What a text holds, found in one scan: its lower-case letters (a bit each),
 // its characters from " " to "_" (the operators and brackets among them),
 // whether "--" or "-+" occur and whether the sign clean-up is due. Results

@@ -2,6 +2,7 @@
 
 #include "core/uCommon.h"
 #include "core/uProgramState.h"
+#include "core/uReduction.h"
 #include "core/uVariableManager.h"
 #include "platform/FloatMath.h"
 #include "tests/support/PlainReading.h"
@@ -502,6 +503,91 @@ TEST_F(Evaluate, ReplaceWholeWordReadsInOnePassAsTheRewritesDo)
         ASSERT_EQ(s, byRewrites(text, QStringLiteral("x"), value))
             << text.toStdString() << " / " << value.toStdString();
     }
+}
+
+namespace {
+
+// The rewrite word by word as the evaluator has always done it: the whole
+// text rewritten in place and tidied after every occurrence.
+QString CaseOfAscii(QString s, bool upper)
+{
+    for (QChar &c : s)
+        if (c.unicode() < 128)
+            c = upper ? c.toUpper() : c.toLower();
+    return s;
+}
+
+bool IsLatinLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+QString ReplaceWholeWordPlainly(QString s, const QString &word, const QString &value)
+{
+    s = CaseOfAscii(s, false);
+    const QString w = CaseOfAscii(word, false);
+    QString v = value;
+    if (v.contains(u'+'))
+        v.remove(0, 1);
+    if (w.isEmpty())
+        return s;
+    const QString hidden = CaseOfAscii(w, true);
+    qsizetype from = 0;
+    for (qsizetype p = s.indexOf(w); p >= 0; p = s.indexOf(w, from)) {
+        const qsizetype after = p + w.size();
+        const QChar before = p > 0 ? s.at(p - 1) : QChar();
+        const QChar next = after < s.size() ? s.at(after) : QChar();
+        const bool whole = !IsLatinLetter(before) && !(IsLatinLetter(next) || (next >= u'0' && next <= u'9'));
+        const QString &put = whole ? v : hidden;
+        s.replace(p, w.size(), put);
+        from = p + put.size();
+        CleanUpSigns(s, &from);
+    }
+    return CaseOfAscii(s, false);
+}
+
+} // namespace
+
+// Texts made of the characters the tidying and the word rules look at,
+// words and values among them: the rewrite of a long text (which tidies
+// only where something changed) and the prepared places give the plain
+// rewrite's text, character for character.
+TEST_F(Evaluate, ReplaceWholeWordGivesThePlainRewrite)
+{
+    const QString alphabet = QStringLiteral("nadivmo+-*/[]1.eE#x+N");
+    const QString words[] = {QStringLiteral("n"), QStringLiteral("d"), QStringLiteral("ad"), QStringLiteral("iv"),
+                             QStringLiteral("x"), QStringLiteral("#"), QStringLiteral("n1"), QStringLiteral("mod"),
+                             QStringLiteral("+"), QStringLiteral("N")};
+    const QString values[] = {QStringLiteral("5"),    QStringLiteral("-12"),  QStringLiteral("[#]"),
+                              QStringLiteral("+7"),   QStringLiteral(""),     QStringLiteral("1.5E-5"),
+                              QStringLiteral("ab"),   QStringLiteral("+"),    QStringLiteral("x"),
+                              QStringLiteral("nad+"), QStringLiteral("+iv+"), QStringLiteral("0,25")};
+    // The chains the tidying leaves for the next rewrite, and a long text.
+    QStringList texts = {QStringLiteral("nad+iv+iv+n+mod+iv+n"), QStringLiteral("+++n++n--+n"),
+                         QStringLiteral("n+d+nad+d"), QStringLiteral("+n"), QStringLiteral("")};
+    std::mt19937 random(20261212);
+    for (int k = 0; k < 3000; ++k) {
+        QString t;
+        const int length = int(random() % 24);
+        for (int i = 0; i < length; ++i)
+            t += alphabet.at(qsizetype(random() % alphabet.size()));
+        texts << t;
+    }
+    QString lengthy;
+    while (lengthy.size() < 4000)
+        lengthy += texts.at(qsizetype(random() % texts.size()));
+    texts << lengthy;
+    for (const QString &text : std::as_const(texts))
+        for (const QString &word : words)
+            for (const QString &value : values) {
+                const QString plain = ReplaceWholeWordPlainly(text, word, value);
+                QString rewritten = text;
+                ReplaceWholeWord(rewritten, word, value);
+                ASSERT_EQ(rewritten, plain) << qPrintable(text + u' ' + word + u' ' + value);
+                TPreparedPoints points;
+                points.Assign(text, word);
+                ASSERT_EQ(points.At(value), plain) << qPrintable(text + u' ' + word + u' ' + value);
+            }
 }
 
 TEST_F(Evaluate, ReplaceWholeWordAndItsHelpers)
