@@ -3,10 +3,13 @@
 // raised to 30 (46,376 terms) must compute and print well under a second.
 // Every run checks its result, so a faster model that computes something
 // else fails here.
+#include "core/PrevodySustav.h"
+#include "core/uCommon.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "shell/uUpDown.h"
 #include "tools/fMnohocleny.h"
+#include "tools/fSuma.h"
 #include "tools/model/uCyklickeVypocty.h"
 #include "tools/model/uPolynomy.h"
 
@@ -50,6 +53,121 @@ void BM_SeriesSum2999Terms(benchmark::State &state)
         benchmark::DoNotOptimize(compute());
 }
 BENCHMARK(BM_SeriesSum2999Terms)->Unit(benchmark::kMillisecond);
+
+// The longest expressions a term can be: 32,767 characters handed over
+// from the main window. Each case repeats one piece up to that length.
+struct TLongSeries
+{
+    const char *Name;
+    const char *Piece; // repeated, joined by "+"
+};
+const TLongSeries LongSeries[] = {
+    {"index_everywhere", "n"},               // the index at every other character
+    {"index_in_brackets", "(n)"},            // the same, short enough to evaluate
+    {"plain_arithmetic", "1/n^2"},           // read in one pass
+    {"few_indices", "sin(2)*3.5"},           // a long text, the index once
+    {"operator_words", "n mod 7"},           // the passes
+    {"factorials_percent", "(n mod 4)!+n%"}, // more of the passes
+};
+
+QString LongSeriesExpression(const TLongSeries &c)
+{
+    const QString piece = QString::fromLatin1(c.Piece);
+    QString expr = piece;
+    while (expr.size() + 1 + piece.size() <= 32767)
+        expr += u'+' + piece;
+    if (!expr.contains(u'n'))
+        expr += QStringLiteral("+n");
+    return expr;
+}
+
+// One term of each long expression, as the window evaluates it: "ms" per
+// term is the longest single piece of work the series can do.
+void BM_SeriesLongTerm(benchmark::State &state)
+{
+    DecimalSeparator = u'.';
+    KProgramState::GetInstance(0)->SetDefaults();
+    TVariableManager::Instance()->Clear();
+    const TLongSeries &c = LongSeries[state.range(0)];
+    state.SetLabel(c.Name);
+    TCyklickeVypocty calc;
+    calc.SetVariableName(QStringLiteral("n"));
+    // The preparation, once per calculation.
+    QElapsedTimer prepare;
+    prepare.start();
+    calc.SetExpression(LongSeriesExpression(c));
+    state.counters["prepare_ms"] = double(prepare.nsecsElapsed()) / 1e6;
+    TCalculationError err;
+    for (auto _ : state) {
+        QString text;
+        calc.Calculate(7, 7, text, false, err);
+        benchmark::DoNotOptimize(calc.Result);
+    }
+    state.counters["error"] = err.ErrorCode;
+}
+BENCHMARK(BM_SeriesLongTerm)->DenseRange(0, std::size(LongSeries) - 1)->Unit(benchmark::kMillisecond);
+
+// One click of Calculate in the series window with each long expression and
+// 100 terms, from the press to the window hidden with the result: "stall_ms"
+// is the longest time the window's event loop could not run (a timer of
+// interval 0 measures the gaps), that is how long the window was frozen.
+void BM_SeriesLongClick(benchmark::State &state)
+{
+    DecimalSeparator = u'.';
+    KProgramState::GetInstance(0)->SetDefaults();
+    TVariableManager::Instance()->Clear();
+    const TLongSeries &c = LongSeries[state.range(0)];
+    state.SetLabel(c.Name);
+    TsumaFrm window;
+    window.SetExpression(LongSeriesExpression(c));
+    window.findChild<QLineEdit *>(QStringLiteral("OdEdt"))->setText(QStringLiteral("1"));
+    window.findChild<QLineEdit *>(QStringLiteral("DoEdt"))->setText(QStringLiteral("100"));
+    auto *calculate = window.findChild<QPushButton *>(QStringLiteral("vypocetBtn"));
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    // What the series gives at once, for the check of the window's result.
+    TCyklickeVypocty direct;
+    direct.SetVariableName(QStringLiteral("n"));
+    direct.SetExpression(LongSeriesExpression(c).toLower());
+    QString directText;
+    TCalculationError directErr;
+    direct.Calculate(1, 100, directText, false, directErr);
+    const QString marker = QStringLiteral("unchanged");
+    const QString expected = directErr.ErrorCode != 0
+                                 ? marker
+                                 : FormatNumber(KProgramState::GetInstance(0)->Decimals, 10, false, direct.Result);
+    state.counters["error"] = directErr.ErrorCode;
+    double stalls = 0;
+    for (auto _ : state) {
+        KProgramState::GetInstance(0)->Ans = marker;
+        window.show();
+        QCoreApplication::processEvents();
+        tick.start();
+        clock.start();
+        last = longest = 0;
+        calculate->click();
+        while (window.Busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        tick.stop();
+        stalls += double(longest) / 1e6;
+        if (KProgramState::GetInstance(0)->Ans != expected) {
+            state.SkipWithError(qPrintable(KProgramState::GetInstance(0)->Ans + u' ' + expected));
+            return;
+        }
+    }
+    state.counters["stall_ms"] = benchmark::Counter(stalls, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SeriesLongClick)->DenseRange(0, std::size(LongSeries) - 1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_PolynomPower30(benchmark::State &state)
 {

@@ -10,7 +10,6 @@
 #include "shell/uGUIManager.h"
 #include "shell/uMainProgram.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -18,17 +17,6 @@ namespace {
 
 const QString SumSign = QStringLiteral("\u03A3");
 const QString ProductSign = QStringLiteral("\u03A0");
-
-// The busy cursor for as long as the object lives, whatever way the
-// calculation ends.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 bool IsEnter(const QKeyEvent *key)
 {
@@ -87,6 +75,8 @@ TsumaFrm::~TsumaFrm()
 
 void TsumaFrm::SetExpression(const QString &text)
 {
+    // The series running is of the expression being replaced.
+    m_work.Stop();
     // A long expression shows from its start; the whole of it in the tooltip.
     ui->expressionLbl->setText(text);
     ui->expressionLbl->setToolTip(text);
@@ -166,6 +156,8 @@ void TsumaFrm::SendResult(Extended value)
 
 void TsumaFrm::vypocetBtnClick()
 {
+    // Calculate again starts anew: the series running ends unshown.
+    m_work.Stop();
     TCalculationError err;
     KMainProgram *program = KMainProgram::Instance();
 
@@ -222,20 +214,58 @@ void TsumaFrm::vypocetBtnClick()
             return;
     }
 
-    {
-        TBusyCursor busy;
-        repaint();
+    // Each term is a whole evaluation of the expression, up to thousands of
+    // them: they run in slices, so the window answers and can be stopped.
+    // What the terms read (the prepared expression with the values of the
+    // variables and constants, the bounds, the angle mode) is taken now.
+    m_err = TCalculationError();
+    try {
+        Calc.SetExpression(expr);
+    } catch (...) {
+        ClassifyCurrentException(m_err);
+        Finish(m_err);
+        return;
+    }
+    Calc.Begin(from, to, ui->RadioButton2->isChecked());
+    m_work.Start(
+        [this] {
+            try {
+                return Calc.Step(m_err);
+            } catch (...) {
+                ClassifyCurrentException(m_err);
+                return false;
+            }
+        },
+        [this] { Finish(m_err); });
+}
+
+void TsumaFrm::Finish(TCalculationError err)
+{
+    if (err.ErrorCode == 0) {
         try {
-            QString resultText;
-            Calc.SetExpression(expr);
-            Calc.Calculate(from, to, resultText, ui->RadioButton2->isChecked(), err);
-            if (err.ErrorCode == 0)
-                SendResult(Calc.Result);
+            SendResult(Calc.Result);
         } catch (...) {
             ClassifyCurrentException(err);
         }
     }
     if (err.ErrorCode != 0)
-        program->ReportError(err);
+        KMainProgram::Instance()->ReportError(err);
     hide();
+}
+
+void TsumaFrm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape stops a running series; the window stays for another try.
+    if (event->key() == Qt::Key_Escape && m_work.Busy()) {
+        m_work.Stop();
+        event->accept();
+        return;
+    }
+    KTandorelForm::keyPressEvent(event);
+}
+
+void TsumaFrm::hideEvent(QHideEvent *event)
+{
+    m_work.Stop();
+    KTandorelForm::hideEvent(event);
 }

@@ -2,6 +2,7 @@
 // The series window: the sum or the product of the main window's expression
 // over a whole-number variable between two bounds. The result goes to the
 // main window as its new result and previous answer.
+#include "shell/uSlicedWork.h"
 #include "shell/uTandorelForm.h"
 #include "shell/uTranslationTable.h"
 #include "tools/model/uCyklickeVypocty.h"
@@ -22,8 +23,12 @@ public:
     void SetExpression(const QString &text) override;
     void TranslateTexts() override;
 
-    // Runs the calculation as the Calculate button does.
+    // Runs the calculation as the Calculate button does. A long series goes
+    // on term by term from the event loop (Busy); Escape, a new calculation,
+    // a new expression or hiding the window stops it, and a stopped series
+    // shows nothing.
     void vypocetBtnClick();
+    bool Busy() const { return m_work.Busy(); }
 
     // The questions about long series.
     QString DifficultCalculationCaption;
@@ -32,6 +37,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Refuses a bound or name: the red label and the focus on Edit.
@@ -39,10 +46,15 @@ private:
     // The result in the main window's display and answer, written for the
     // calculator's number set and numeral system.
     void SendResult(Extended value);
+    // The end of a calculation that ran: its result or its error in the main
+    // window, and the window hides.
+    void Finish(TCalculationError err);
     void RadioButton1Click();
     void RadioButton2Click();
 
     Ui::TsumaFrm *ui;
     TTranslationTable m_texts;
     TCyklickeVypocty Calc;
+    TSlicedWork m_work{this};
+    TCalculationError m_err;
 };

@@ -1,12 +1,43 @@
 #include "tools/model/uCyklickeVypocty.h"
 
 #include "core/Analyzator.h"
+#include "core/uProgramState.h"
 #include "platform/FloatMath.h"
+
+// Puts the calculation's settings in force for as long as it lives and
+// gives the program its own back afterwards, with the evaluator's flag of a
+// preprocessed text as found.
+class TCyklickeVypocty::TSettingsInForce
+{
+public:
+    explicit TSettingsInForce(const TSettings &settings)
+        : m_state(KProgramState::GetInstance(0)), m_angleMode(m_state->AngleMode), m_separator(DecimalSeparator),
+          m_preprocessed(RealPreprocessed)
+    {
+        m_state->AngleMode = settings.AngleMode;
+        DecimalSeparator = settings.DecimalSeparator;
+    }
+    ~TSettingsInForce()
+    {
+        m_state->AngleMode = m_angleMode;
+        DecimalSeparator = m_separator;
+        RealPreprocessed = m_preprocessed;
+    }
+    TSettingsInForce(const TSettingsInForce &) = delete;
+    TSettingsInForce &operator=(const TSettingsInForce &) = delete;
+
+private:
+    KProgramState *m_state;
+    quint8 m_angleMode;
+    QChar m_separator;
+    bool m_preprocessed;
+};
 
 void TCyklickeVypocty::SetExpression(const QString &text)
 {
     Expression = text.isEmpty() ? QStringLiteral("0") : text;
     PrepareExpression(Expression, VariableName);
+    m_points.Assign(Expression, VariableName);
 }
 
 void TCyklickeVypocty::SetVariableName(const QString &name)
@@ -16,20 +47,41 @@ void TCyklickeVypocty::SetVariableName(const QString &name)
 
 void TCyklickeVypocty::Calculate(qint64 from, qint64 to, QString &resultText, bool isProduct, TCalculationError &err)
 {
+    Begin(from, to, isProduct);
     err = TCalculationError();
-    const bool preprocessed = RealPreprocessed;
-    Extended acc = isProduct ? 1 : 0;
-    for (qint64 i = from; i <= to && err.ErrorCode == 0; ++i) {
-        Extended value;
-        if (EvaluatePreparedAt(Expression, VariableName, Extended(i), value, err) != 0)
-            break;
-        try {
-            acc = isProduct ? FMul(acc, value) : FAdd(acc, value);
-        } catch (...) {
-            ClassifyCurrentException(err);
-        }
+    while (Step(err)) {}
+    resultText = ResultText();
+}
+
+void TCyklickeVypocty::Begin(qint64 from, qint64 to, bool isProduct)
+{
+    m_settings.AngleMode = KProgramState::GetInstance(0)->AngleMode;
+    m_settings.DecimalSeparator = DecimalSeparator;
+    m_next = from;
+    m_to = to;
+    m_product = isProduct;
+    Result = isProduct ? 1 : 0;
+}
+
+bool TCyklickeVypocty::Step(TCalculationError &err)
+{
+    if (m_next > m_to)
+        return false;
+    const TSettingsInForce settings(m_settings);
+    Extended value;
+    if (EvaluatePreparedAt(m_points, Extended(m_next++), value, err) != 0)
+        return false;
+    try {
+        Result = m_product ? FMul(Result, value) : FAdd(Result, value);
+    } catch (...) {
+        ClassifyCurrentException(err);
+        return false;
     }
-    RealPreprocessed = preprocessed;
-    Result = acc;
-    resultText = FormatFloat(QStringLiteral("0.##############################E-0"), acc);
+    return m_next <= m_to;
+}
+
+QString TCyklickeVypocty::ResultText() const
+{
+    const TSettingsInForce settings(m_settings);
+    return FormatFloat(QStringLiteral("0.##############################E-0"), Result);
 }

@@ -4,6 +4,7 @@
 // to 100. The expression is prepared once (constants and user variables
 // substituted, numbers made tokens) and each term is one evaluation of the
 // prepared text with the variable's value put in, by the real evaluator.
+#include "core/Analyzator.h"
 #include "core/uCommon.h"
 #include "platform/SysUtils.h"
 
@@ -29,4 +30,28 @@ public:
     // error; Result the same as a number.
     void Calculate(qint64 from, qint64 to, QString &resultText, bool isProduct, TCalculationError &err);
     Extended Result = 0;
+
+    // The same calculation a term at a time, for a caller that lets other
+    // work run between the terms: Begin, then Step until it returns false
+    // (Err holds the failing term's code, or 0 when every term ran). The
+    // angle mode and the decimal separator of the moment of Begin hold for
+    // every term and for ResultText, whatever changes in between.
+    void Begin(qint64 from, qint64 to, bool isProduct);
+    bool Step(TCalculationError &err);
+    QString ResultText() const;
+
+private:
+    // The evaluator's settings a calculation keeps from its start.
+    struct TSettings
+    {
+        quint8 AngleMode = 0;
+        QChar DecimalSeparator;
+    };
+    class TSettingsInForce;
+
+    TPreparedPoints m_points;
+    TSettings m_settings;
+    qint64 m_next = 0;
+    qint64 m_to = -1;
+    bool m_product = false;
 };
