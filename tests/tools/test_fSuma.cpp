@@ -4,6 +4,7 @@
 #include "tools/fSuma.h"
 
 #include "core/KomplexneCisla.h"
+#include "core/PrevodySustav.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "shell/fVariables.h"
@@ -12,6 +13,7 @@
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/ModalHelper.h"
 #include "tests/support/QtPrint.h"
+#include "tools/model/uCyklickeVypocty.h"
 #include "tools/uToolControls.h"
 #include "tools/uToolWindows.h"
 
@@ -21,9 +23,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -44,11 +48,15 @@ protected:
         TGUIManager::FreeInstance();
     }
 
-    // Types Expr into the main window and presses its series key.
+    // Types Expr into the main window (a long one is pasted) and presses
+    // its series key.
     TsumaFrm *Open(const QString &Expr)
     {
         Driver->Input->clear();
-        Driver->Type(Expr);
+        if (Expr.size() > 100)
+            Driver->Input->setText(Expr);
+        else
+            Driver->Type(Expr);
         Driver->Click("sumaBtn");
         auto *window = TGUIManager::Instance()->FormAs<TsumaFrm>(FormId::SeriesSum);
         EXPECT_TRUE(window && window->isVisible());
@@ -328,4 +336,147 @@ TEST_F(SeriesWindow, BoundsTakeDigitsAndALeadingMinusOnly)
     SetBounds(QStringLiteral("1"), QStringLiteral("4"));
     QTest::keyClick(Child<QLineEdit>("premEdt"), Qt::Key_Return);
     EXPECT_EQ(Display(), QStringLiteral("10"));
+}
+
+namespace {
+
+// An expression of a thousand characters: each term takes a while, so
+// hundreds of them run over many slices.
+QString LongExpression(const QString &piece)
+{
+    QString expr = piece;
+    while (expr.size() < 1000)
+        expr += u'+' + piece;
+    return expr;
+}
+
+// The series computed at once by the model, as the window's answer writes it.
+struct TDirectSeries
+{
+    TCalculationError Err;
+    QString Answer;
+};
+TDirectSeries DirectSeries(const QString &expr, qint64 from, qint64 to)
+{
+    TCyklickeVypocty calc;
+    calc.SetVariableName(QStringLiteral("n"));
+    calc.SetExpression(expr.toLower());
+    TDirectSeries out;
+    QString text;
+    calc.Calculate(from, to, text, false, out.Err);
+    if (out.Err.ErrorCode == 0)
+        out.Answer = FormatNumber(KProgramState::GetInstance(0)->Decimals, 10, false, calc.Result);
+    return out;
+}
+
+void WaitWhileBusy(TsumaFrm *window)
+{
+    while (window->Busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+} // namespace
+
+TEST_F(SeriesWindow, ALongSeriesLeavesTheWindowAnsweringAndGivesTheResultOfItsStart)
+{
+    KProgramState *state = KProgramState::GetInstance(0);
+    TVariableManager::Instance()->SetValue(QStringLiteral("a"), QStringLiteral("2"));
+    const QString expr = LongExpression(QStringLiteral("a*sin(n)/(n+1)"));
+    const TDirectSeries direct = DirectSeries(expr, 1, 900);
+    ASSERT_EQ(direct.Err.ErrorCode, 0);
+    state->Ans = QStringLiteral("7");
+
+    TsumaFrm *window = Open(expr);
+    SetBounds(QStringLiteral("1"), QStringLiteral("900"));
+    Calculate();
+    ASSERT_TRUE(window->Busy());
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(SeriesVisible());
+    EXPECT_EQ(state->Ans, QStringLiteral("7"));
+    // Between the slices the program serves its events; what the user
+    // changes then (the angle mode, a variable) does not reach the terms.
+    bool servedWhileBusy = false;
+    QTimer::singleShot(0, window, [&] {
+        servedWhileBusy = window->Busy();
+        state->AngleMode = 1;
+        TVariableManager::Instance()->SetValue(QStringLiteral("a"), QStringLiteral("3"));
+    });
+    WaitWhileBusy(window);
+    EXPECT_TRUE(servedWhileBusy);
+    EXPECT_EQ(state->Ans, direct.Answer);
+    EXPECT_EQ(Display(), direct.Answer);
+    EXPECT_EQ(Error(), QString());
+    EXPECT_FALSE(SeriesVisible());
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    state->AngleMode = 0;
+}
+
+TEST_F(SeriesWindow, AnErrorInTheMiddleOfALongSeriesIsTheOneOfTheWholeCalculation)
+{
+    const QString expr = LongExpression(QStringLiteral("ln(700-n)"));
+    const TDirectSeries direct = DirectSeries(expr, 1, 900);
+    ASSERT_NE(direct.Err.ErrorCode, 0);
+    KProgramState::GetInstance(0)->Ans = QStringLiteral("7");
+    TsumaFrm *window = Open(expr);
+    SetBounds(QStringLiteral("1"), QStringLiteral("900"));
+    Calculate();
+    ASSERT_TRUE(window->Busy());
+    WaitWhileBusy(window);
+    EXPECT_EQ(Error(), KMainProgram::ErrorMessage(direct.Err));
+    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("7"));
+    EXPECT_FALSE(SeriesVisible());
+}
+
+TEST_F(SeriesWindow, ALongSeriesStopsWithoutAResult)
+{
+    const QString expr = LongExpression(QStringLiteral("sin(n)/(n+1)"));
+    const struct
+    {
+        const char *How;
+        std::function<void(TsumaFrm *)> Stop;
+        bool StaysOpen;
+    } cases[] = {
+        {"Escape", [](TsumaFrm *w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); }, true},
+        {"hidden", [](TsumaFrm *w) { w->hide(); }, false},
+        {"closed", [](TsumaFrm *w) { w->close(); }, false},
+        {"a new expression", [](TsumaFrm *w) { w->SetExpression(QStringLiteral("n")); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.How);
+        KProgramState::GetInstance(0)->Ans = QStringLiteral("7");
+        Driver->Form->ShowResult(QString());
+        TsumaFrm *window = Open(expr);
+        SetBounds(QStringLiteral("1"), QStringLiteral("900"));
+        Calculate();
+        ASSERT_TRUE(window->Busy());
+        c.Stop(window);
+        EXPECT_FALSE(window->Busy());
+        EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+        QTest::qWait(50);
+        EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("7"));
+        EXPECT_EQ(Display(), QString());
+        EXPECT_EQ(SeriesVisible(), c.StaysOpen);
+    }
+    // With nothing running, Escape closes the window as ever.
+    ASSERT_TRUE(SeriesVisible());
+    QTest::keyClick(Child<QLineEdit>("OdEdt"), Qt::Key_Escape);
+    EXPECT_FALSE(SeriesVisible());
+}
+
+TEST_F(SeriesWindow, CalculateAgainReplacesTheRunningSeries)
+{
+    const QString expr = LongExpression(QStringLiteral("sin(n)/(n+1)"));
+    const TDirectSeries direct = DirectSeries(expr, 1, 2);
+    TsumaFrm *window = Open(expr);
+    SetBounds(QStringLiteral("1"), QStringLiteral("900"));
+    Calculate();
+    ASSERT_TRUE(window->Busy());
+    // The new bounds give a short series, done within the click.
+    SetBounds(QStringLiteral("1"), QStringLiteral("2"));
+    Calculate();
+    EXPECT_FALSE(window->Busy());
+    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, direct.Answer);
+    QTest::qWait(50);
+    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, direct.Answer);
+    EXPECT_FALSE(SeriesVisible());
 }
