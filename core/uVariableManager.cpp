@@ -1,5 +1,10 @@
 #include "core/uVariableManager.h"
 
+#include <QHash>
+#include <QList>
+
+#include <algorithm>
+
 namespace {
 TVariableManager *TheInstance = nullptr;
 }
@@ -42,15 +47,127 @@ void TVariableManager::SetValue(const QString &Name, const QString &Value)
     }
 }
 
+namespace {
+
+bool IsAsciiText(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 127)
+            return false;
+    return true;
+}
+
+// The variables' lines while a list is merged into them: each name's lines
+// are found through a table instead of a search of every line, which for
+// the thousands of lines of a window's grid costs the square of their
+// number. Names compare as TStringList's do (letter case ignored); a name
+// of other than ASCII characters, whose case rules are Unicode's, is looked
+// for line by line.
+class TMergedLines
+{
+public:
+    explicit TMergedLines(const QStringList &lines)
+    {
+        for (const QString &line : lines)
+            Append(line);
+    }
+    // The first line of Name as IndexOfName finds it, -1 when none.
+    int IndexOfName(const QString &name) const
+    {
+        int first = -1;
+        if (IsAsciiText(name)) {
+            const auto bucket = m_byName.constFind(name.toLower());
+            if (bucket != m_byName.cend() && !bucket->isEmpty())
+                first = bucket->front();
+            // Some other characters fold to ASCII letters.
+            for (const int i : m_otherNames)
+                if (first >= 0 && i > first)
+                    break;
+                else if (SameName(i, name))
+                    return i;
+            return first;
+        }
+        for (int i = 0; i < int(m_lines.size()); ++i)
+            if (!m_gone.at(i) && SameName(i, name))
+                return i;
+        return -1;
+    }
+    // The line's name may change its letter case, and with it whether it is
+    // written in ASCII.
+    void Replace(int i, const QString &line)
+    {
+        Positions(m_lines.at(i)).removeOne(i);
+        m_lines[i] = line;
+        QList<int> &positions = Positions(line);
+        positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
+    }
+    void Remove(int i)
+    {
+        m_gone[i] = true;
+        Positions(m_lines.at(i)).removeOne(i);
+    }
+    void Append(const QString &line)
+    {
+        const int i = int(m_lines.size());
+        m_lines.append(line);
+        m_gone.append(false);
+        if (line.indexOf(u'=') < 0)
+            return;
+        Positions(line).append(i);
+    }
+    TStringList Lines() const
+    {
+        TStringList out;
+        for (int i = 0; i < int(m_lines.size()); ++i)
+            if (!m_gone.at(i))
+                out.Add(m_lines.at(i));
+        return out;
+    }
+
+private:
+    // The named lines with the name of Line, in their order.
+    QList<int> &Positions(const QString &line)
+    {
+        const QStringView name = NameOf(line);
+        return IsAsciiText(name) ? m_byName[name.toString().toLower()] : m_otherNames;
+    }
+    static QStringView NameOf(const QString &line)
+    {
+        const qsizetype eq = line.indexOf(u'=');
+        return QStringView(line).left(eq < 0 ? 0 : eq);
+    }
+    bool SameName(int i, const QString &name) const
+    {
+        const QString &line = m_lines.at(i);
+        return line.indexOf(u'=') >= 0 && NameOf(line).compare(name, Qt::CaseInsensitive) == 0;
+    }
+
+    QStringList m_lines;
+    QList<bool> m_gone;
+    QHash<QString, QList<int>> m_byName;
+    QList<int> m_otherNames;
+};
+
+} // namespace
+
 void TVariableManager::Merge(const TStringList &Lines)
 {
+    TMergedLines merged(Variables.Lines());
     for (int i = 0; i < Lines.Count(); ++i) {
         const QString name = Lines.Names(i);
-        if (!name.isEmpty() && Exists(name))
-            Variables.SetValues(name, Lines.ValueFromIndex(i));
+        const int at = name.isEmpty() ? -1 : merged.IndexOfName(name);
+        if (at < 0) {
+            merged.Append(Lines.Strings(i));
+            continue;
+        }
+        // As TStringList::SetValues: an empty value removes the line.
+        const QString value = Lines.ValueFromIndex(i);
+        if (value.isEmpty())
+            merged.Remove(at);
         else
-            Variables.Add(Lines.Strings(i));
+            merged.Replace(at, name + u'=' + value);
     }
+    Variables.Assign(merged.Lines());
 }
 
 void TVariableManager::Clear()

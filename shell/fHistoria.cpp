@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -22,6 +24,44 @@ QString DialogFilter(const QString &filter)
         return filter;
     return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + u')';
 }
+
+// A history line is as long as the longest input, and measuring one costs
+// its length; the list measures every line whenever one comes or goes, or
+// the selection moves. A line's size is measured once, while the list's
+// font and style stay.
+class TLineSizes : public QStyledItemDelegate
+{
+public:
+    explicit TLineSizes(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view)
+    {
+        view->installEventFilter(this);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString line = index.data(Qt::DisplayRole).toString();
+        const auto known = m_sizes.constFind(line);
+        if (known != m_sizes.cend())
+            return *known;
+        // Lines gone from the history are not kept for ever.
+        if (m_sizes.size() > 2 * qMax(m_view->model()->rowCount(), 100))
+            m_sizes.clear();
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        m_sizes.insert(line, size);
+        return size;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView *m_view;
+    mutable QHash<QString, QSize> m_sizes;
+};
 
 } // namespace
 
@@ -45,6 +85,7 @@ ThistoriaFrm::ThistoriaFrm(THistoryModel *model, QWidget *parent)
             "Common", "TextFile", [] { return QStringLiteral("Textový súbor"); },
             [this](const QString &s) { SaveDialogFilter = s + QStringLiteral("|*.txt"); });
     ui->historyLb->setModel(History);
+    ui->historyLb->setItemDelegate(new TLineSizes(ui->historyLb));
     ui->historyLb->installEventFilter(this);
     ui->historyLb->viewport()->installEventFilter(this);
     ui->Edit1->installEventFilter(this);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 // Readable failure messages for texts.
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -66,6 +68,46 @@ TEST_F(VariableManager, MergeUpdatesRemovesAndAdds)
     vars()->SetValue("z", "1");
     vars()->Merge(list({"x=", "y=3", "z=4", "w="}));
     EXPECT_EQ(lines(), (QStringList{"z=4", "y=3", "w="}));
+}
+
+// Lists of repeated names in every letter case (also names whose case
+// rules are Unicode's: the Kelvin sign is a "k" without letter case), empty
+// values and lines without "=", merged into lists of the same kind: the
+// merge does what a search of the lines for each name does.
+TEST_F(VariableManager, MergeFindsEachNameAsASearchOfTheLinesDoes)
+{
+    const QStringList names = {
+        "a",  "A",  "k", "K", QString(QChar(0x212A)), QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xC3\x89"),
+        "b1", "B1", ""};
+    const QStringList values = {"", "1", "2", "x"};
+    std::mt19937 random(1212);
+    const auto someLines = [&](int count) {
+        TStringList out;
+        for (int k = 0; k < count; ++k) {
+            const QString name = names.at(qsizetype(random() % names.size()));
+            if (random() % 8 == 0)
+                out.Add(name);
+            else
+                out.Add(name + u'=' + values.at(qsizetype(random() % values.size())));
+        }
+        return out;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const TStringList before = someLines(int(random() % 8));
+        const TStringList merged = someLines(int(random() % 8));
+        TStringList expected = before;
+        for (int i = 0; i < merged.Count(); ++i) {
+            const QString name = merged.Names(i);
+            if (!name.isEmpty() && expected.IndexOfName(name) >= 0)
+                expected.SetValues(name, merged.ValueFromIndex(i));
+            else
+                expected.Add(merged.Strings(i));
+        }
+        vars()->Variables.Assign(before);
+        vars()->Merge(merged);
+        ASSERT_EQ(lines(), expected.Lines())
+            << qPrintable(before.Lines().join(u',') + u' ' + merged.Lines().join(u','));
+    }
 }
 
 TEST_F(VariableManager, CopyToReplacesTheTarget)
