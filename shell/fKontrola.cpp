@@ -12,7 +12,10 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+
+#include <memory>
 
 namespace {
 
@@ -25,13 +28,25 @@ QString WithoutBlanks(QString s)
     return s;
 }
 
-// What one run must leave as it found it.
+// What the calculations of a run read and change of the calculator. A run
+// takes it when it starts and puts it in force for each test; the
+// program's own is given back after each test, so that what the user does
+// between two slices of a long run neither reaches the tests nor is undone.
 struct TCalculatorSnapshot
 {
     TStringList Variables;
     QString Ans;
     QString LastExpression;
     bool JustCalculated = false;
+    quint8 NumberSet = 0;
+    quint8 ModuloBase = 0;
+    quint8 AngleMode = 0;
+    quint8 NumeralSystem = 0;
+    bool Hyp = false;
+    bool Fractions = false;
+    quint8 Decimals = 0;
+    QChar Separator;
+    QChar ImaginaryUnit;
 
     TCalculatorSnapshot()
     {
@@ -40,6 +55,15 @@ struct TCalculatorSnapshot
         Ans = state->Ans;
         LastExpression = state->LastExpression;
         JustCalculated = state->JustCalculated;
+        NumberSet = state->NumberSet;
+        ModuloBase = state->ModuloBase;
+        AngleMode = state->AngleMode;
+        NumeralSystem = state->NumeralSystem;
+        Hyp = state->Hyp;
+        Fractions = state->Fractions;
+        Decimals = state->Decimals;
+        Separator = DecimalSeparator;
+        ImaginaryUnit = ImaginaryUnitChar;
     }
     void Restore() const
     {
@@ -48,7 +72,65 @@ struct TCalculatorSnapshot
         state->Ans = Ans;
         state->LastExpression = LastExpression;
         state->JustCalculated = JustCalculated;
+        state->NumberSet = NumberSet;
+        state->ModuloBase = ModuloBase;
+        state->AngleMode = AngleMode;
+        state->NumeralSystem = NumeralSystem;
+        state->Hyp = Hyp;
+        state->Fractions = Fractions;
+        state->Decimals = Decimals;
+        DecimalSeparator = Separator;
+        ImaginaryUnitChar = ImaginaryUnit;
     }
+};
+
+// One run of a test list, a test at a time.
+class TSelfTestRun
+{
+public:
+    explicit TSelfTestRun(const QStringList &tests) : m_tests(tests) {}
+    // Runs the next test; false when none is left.
+    bool Step()
+    {
+        if (m_next >= m_tests.size())
+            return false;
+        const struct TLive : TCalculatorSnapshot
+        {
+            ~TLive() { Restore(); }
+        } live;
+        m_start.Restore();
+        Run(m_tests.at(m_next++));
+        return m_next < m_tests.size();
+    }
+    const QStringList &Failures() const { return m_failures; }
+
+private:
+    void Run(const QString &line)
+    {
+        const TSelfTest test = ParseTest(line);
+        if (test.Expression.trimmed().isEmpty())
+            return;
+        if (!test.AssignmentsValid) {
+            m_failures << line + QStringLiteral("=Nespravne premenne : ") + test.Assignments;
+            return;
+        }
+        for (const auto &[name, value] : test.Variables)
+            TVariableManager::Instance()->SetValue(name, value);
+
+        // The constants become known as for a calculation of the main window.
+        TCalculationError ignored;
+        KMainProgram::Instance()->CheckConstants(test.Expression, ignored);
+        const TCalculationOutcome outcome = CalculateExpression(test.Expression);
+        if (!outcome.Ok())
+            m_failures << line + QStringLiteral("=Chyba : ") + QString::number(outcome.Error.ErrorCode);
+        else if (WithoutBlanks(outcome.DisplayText) != WithoutBlanks(test.Expected))
+            m_failures << line + QStringLiteral("=Nespravny vysledok : ") + WithoutBlanks(outcome.DisplayText);
+    }
+
+    const QStringList m_tests;
+    const TCalculatorSnapshot m_start;
+    qsizetype m_next = 0;
+    QStringList m_failures;
 };
 
 } // namespace
@@ -109,6 +191,10 @@ void TkontrolaFrm::UpdateCount()
 
 void TkontrolaFrm::TestListEdited()
 {
+    // A list being loaded is counted once at the end, not at each of its
+    // cells.
+    if (m_loading)
+        return;
     if (TestLines() != m_countedLines)
         UpdateCount();
 }
@@ -179,44 +265,45 @@ QByteArray TestListBytes(const QStringList &lines)
 
 QStringList TkontrolaFrm::RunTests(const QStringList &tests)
 {
-    QStringList failures;
-    const TCalculatorSnapshot before;
-    for (const QString &line : tests) {
-        const TSelfTest test = ParseTest(line);
-        if (test.Expression.trimmed().isEmpty())
-            continue;
-        before.Restore();
-        if (!test.AssignmentsValid) {
-            failures << line + QStringLiteral("=Nespravne premenne : ") + test.Assignments;
-            continue;
-        }
-        for (const auto &[name, value] : test.Variables)
-            TVariableManager::Instance()->SetValue(name, value);
-
-        // The constants become known as for a calculation of the main window.
-        TCalculationError ignored;
-        KMainProgram::Instance()->CheckConstants(test.Expression, ignored);
-        const TCalculationOutcome outcome = CalculateExpression(test.Expression);
-        if (!outcome.Ok())
-            failures << line + QStringLiteral("=Chyba : ") + QString::number(outcome.Error.ErrorCode);
-        else if (WithoutBlanks(outcome.DisplayText) != WithoutBlanks(test.Expected))
-            failures << line + QStringLiteral("=Nespravny vysledok : ") + WithoutBlanks(outcome.DisplayText);
-    }
-    before.Restore();
-    return failures;
+    TSelfTestRun run(tests);
+    while (run.Step()) {}
+    return run.Failures();
 }
 
 void TkontrolaFrm::kontrolaBtnClick()
 {
+    m_work.Stop();
     ui->vyrazyVle->CommitEditor();
     const QStringList tests = TestLines();
     if (tests.isEmpty())
         return;
-    ui->nespravneVle->Clear();
-    const QStringList failures = RunTests(tests);
-    if (!failures.isEmpty())
-        ui->nespravneVle->SetStrings(failures);
-    ui->Label2->setText(QStringLiteral("Nespravne (%1):").arg(failures.size()));
+    // Every test is a whole calculation, and a list can hold thousands:
+    // they run in slices, so the window answers and can be stopped.
+    auto run = std::make_shared<TSelfTestRun>(tests);
+    m_work.Start([run] { return run->Step(); },
+                 [this, run] {
+                     ui->nespravneVle->Clear();
+                     if (!run->Failures().isEmpty())
+                         ui->nespravneVle->SetStrings(run->Failures());
+                     ui->Label2->setText(QStringLiteral("Nespravne (%1):").arg(run->Failures().size()));
+                 });
+}
+
+void TkontrolaFrm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape stops a running list; the window stays.
+    if (event->key() == Qt::Key_Escape && m_work.Busy()) {
+        m_work.Stop();
+        event->accept();
+        return;
+    }
+    KTandorelForm::keyPressEvent(event);
+}
+
+void TkontrolaFrm::hideEvent(QHideEvent *event)
+{
+    m_work.Stop();
+    KTandorelForm::hideEvent(event);
 }
 
 bool TkontrolaFrm::LoadTests(const QString &fileName)
@@ -227,7 +314,9 @@ bool TkontrolaFrm::LoadTests(const QString &fileName)
     QByteArray bytes;
     if (!ReadFileAtMost(file, MaxTestFileBytes, bytes) || bytes.size() > MaxTestFileBytes)
         return false;
+    m_loading = true;
     ui->vyrazyVle->SetStrings(ReadTestList(bytes));
+    m_loading = false;
     UpdateCount();
     return true;
 }

@@ -8,6 +8,7 @@
 // expression, the history, the clipboard, the display and the user's
 // variables are the same afterwards. Each test starts from the user's
 // variables and adds its own assignments.
+#include "shell/uSlicedWork.h"
 #include "shell/uTandorelForm.h"
 
 #include <QList>
@@ -57,8 +58,11 @@ public:
     void TranslateTexts() override {}
 
     // Runs every test of the list and shows the failed ones; an empty list
-    // does nothing.
+    // does nothing. A long list goes on from the event loop (Busy); Escape,
+    // a new run or hiding the window stops it, and a stopped run shows
+    // nothing.
     void kontrolaBtnClick();
+    bool Busy() const { return m_work.Busy(); }
     // Loads / saves the test list (one test per line, UTF-8).
     bool LoadTests(const QString &fileName);
     bool SaveTests(const QString &fileName);
@@ -72,6 +76,10 @@ public:
     TValueListEditor *vyrazyVle() const;
     TValueListEditor *nespravneVle() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void nacitajBtnClick();
     void ulozBtnClick();
@@ -83,4 +91,6 @@ private:
     // The list as last counted: the grid also reports cells it merely
     // creates (when shown, for instance), which change no test.
     QStringList m_countedLines;
+    bool m_loading = false;
+    TSlicedWork m_work{this};
 };

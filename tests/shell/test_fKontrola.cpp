@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -187,5 +188,58 @@ TEST(SelfTestWindow, CountsLoadsAndSavesTheList)
     EXPECT_EQ(dir.read("saved.txt"), "1+1=2\r\n2*3=7\r\n4/2=3\r\n");
     EXPECT_FALSE(window.LoadTests(dir.file("missing.txt")));
     EXPECT_EQ(LabelText(window, "Label1"), "Vsetky (3):");
+    ResetEngineState();
+}
+
+// A list of thousands of tests loads at once and runs in slices: the window answers, what the
+// user changes meanwhile neither reaches the tests nor is undone, Escape
+// stops the run without a result, and a run to its end lists what the
+// whole list at once lists.
+TEST(SelfTestWindow, ALongListLeavesTheWindowAnswering)
+{
+    ResetEngineState();
+    QStringList tests;
+    for (int k = 0; k < 3000; ++k)
+        tests << QStringLiteral("sin(%1)*ln(%1+1)/sqrt(%1+2)+%1 mod 7=%2").arg(k).arg(k % 100 ? QString() : "0");
+    tests << "2*x=10[x=5;]"
+          << "x=5";
+    const QStringList direct = TkontrolaFrm::RunTests(tests);
+    ASSERT_GT(direct.size(), 2000);
+    ASSERT_TRUE(direct.last().startsWith("x=5=Chyba"));
+
+    TempProgramDir dir;
+    dir.write("tests.txt", TestListBytes(tests));
+    TkontrolaFrm window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.LoadTests(dir.file("tests.txt")));
+    EXPECT_EQ(LabelText(window, "Label1"), "Vsetky (3002):");
+    auto *run = window.findChild<QPushButton *>(QStringLiteral("kontrolaBtn"));
+
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(window.Busy());
+    EXPECT_EQ(window.cursor().shape(), Qt::BusyCursor);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.Busy());
+    EXPECT_TRUE(window.isVisible());
+    QTest::qWait(50);
+    EXPECT_EQ(LabelText(window, "Label2"), "Nespravne:");
+
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(window.Busy());
+    bool servedWhileBusy = false;
+    QTimer::singleShot(0, &window, [&] {
+        servedWhileBusy = window.Busy();
+        KProgramState::GetInstance(0)->AngleMode = 1;
+        TVariableManager::Instance()->SetValue("x", "4");
+    });
+    while (window.Busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    EXPECT_TRUE(servedWhileBusy);
+    EXPECT_EQ(window.nespravneVle()->Strings(), direct);
+    EXPECT_EQ(LabelText(window, "Label2"), QStringLiteral("Nespravne (%1):").arg(direct.size()));
+    // The user's own changes are still there.
+    EXPECT_EQ(KProgramState::GetInstance(0)->AngleMode, 1);
+    EXPECT_EQ(TVariableManager::Instance()->Variables.Text(), "x=4\r\n");
     ResetEngineState();
 }
