@@ -8,10 +8,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QSet>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -48,6 +52,44 @@ public:
         const QSize size = QStyledItemDelegate::sizeHint(option, index);
         m_sizes.insert(line, size);
         return size;
+    }
+
+    // Drawing a line lays out all of it, also the part beyond the list's
+    // right edge; only the characters that can reach into the list are
+    // drawn. No character is narrower than the narrowest of the line's.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString line = index.data(Qt::DisplayRole).toString();
+        const int right = m_view->viewport()->width() - option.rect.left();
+        if (line.size() < 256 || right <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QFontMetricsF metrics(option.font);
+        qreal narrowest = metrics.horizontalAdvance(line.at(0));
+        QSet<QChar> seen;
+        for (const QChar c : line) {
+            // Scripts drawn right to left or joined are laid out whole.
+            if (c.unicode() > 0x24F) {
+                QStyledItemDelegate::paint(painter, option, index);
+                return;
+            }
+            if (!seen.contains(c)) {
+                seen.insert(c);
+                narrowest = qMin(narrowest, metrics.horizontalAdvance(c));
+            }
+        }
+        const qsizetype reach = narrowest > 0 ? qsizetype(right / narrowest) + 16 : line.size();
+        if (reach >= line.size()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cut = option;
+        initStyleOption(&cut, index);
+        cut.text = line.left(reach);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cut, painter, widget);
     }
 
 protected:

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 
@@ -202,4 +204,35 @@ TEST(HistoryWindowOpening, AfterLoadingTheFileNoLineIsChosenUntilTheUserChoosesO
     EXPECT_EQ(window.findChild<QLineEdit *>("Edit1")->text(), "1+1 = 2");
     EXPECT_TRUE(window.findChild<QPushButton *>("BtnPouzit")->isEnabled());
     TGUIManager::Instance()->SetMainForm(nullptr);
+}
+
+// Lines far longer than the list is wide, at the left and scrolled along:
+// the list shows every pixel as it shows the whole lines.
+TEST_F(HistoryWindow, LongLinesLookAsWholeLinesDo)
+{
+    QString expression;
+    while (expression.size() < 3000)
+        expression += QStringLiteral("12.5*sin(3)/ln(7)+");
+    for (int k = 0; k < 12; ++k)
+        Model.AddIntoHistory(expression + QStringLiteral("%1 = %2").arg(k).arg(k * 7));
+    Model.AddIntoHistory(QStringLiteral("1+1 = 2"));
+    QListView *list = Window.historyLb();
+    QCoreApplication::processEvents();
+    const auto pictures = [&] {
+        QList<QImage> shots;
+        for (const int scroll : {0, 240}) {
+            list->horizontalScrollBar()->setValue(scroll);
+            QCoreApplication::processEvents();
+            shots << list->viewport()->grab().toImage();
+        }
+        return shots;
+    };
+    const QList<QImage> shown = pictures();
+    QAbstractItemDelegate *own = list->itemDelegate();
+    QStyledItemDelegate whole;
+    list->setItemDelegate(&whole);
+    const QList<QImage> wholeLines = pictures();
+    list->setItemDelegate(own);
+    EXPECT_EQ(shown, wholeLines);
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 240);
 }
