@@ -206,7 +206,9 @@ void BM_SelfTestRun(benchmark::State &state)
     // Each test a formula of every kind of operation, its expected text
     // wrong for one in ten.
     for (int k = 0; k < state.range(0); ++k)
-        tests << QStringLiteral("sin(%1)*ln(%1+1)/sqrt(%1+2)+%1 mod 7+(%1 mod 4)!+%1%=%2").arg(k).arg(k % 10 ? QStringLiteral("") : QStringLiteral("0"));
+        tests << QStringLiteral("sin(%1)*ln(%1+1)/sqrt(%1+2)+%1 mod 7+(%1 mod 4)!+%1%=%2")
+                     .arg(k)
+                     .arg(k % 10 ? QStringLiteral("") : QStringLiteral("0"));
     auto *window = static_cast<TkontrolaFrm *>(TGUIManager::Instance()->GetForm(FormId::SelfTest));
     window->show();
     const QString file = program.Dir.Dir.filePath(QStringLiteral("tests.txt"));

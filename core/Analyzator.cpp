@@ -1169,63 +1169,6 @@ void ReplaceWholeWordByRewrites(QString &s, const QString &w, const QString &v)
     s = text.Text();
 }
 
-namespace {
-
-// Stands for the value while the places are found: no letter, digit, sign
-// or bracket, and left as it is by the lower-casing.
-constexpr QChar PlaceMark = QChar(0xE000);
-
-// A value whose characters ReplaceWholeWord treats as it treats the mark:
-// no "+" (a value with one loses its first character), and nothing that
-// makes a "+" after it go when the signs are tidied or a following name a
-// part of a longer word: only digits, separators, "-" and the exponent's
-// "E", ending with a digit. The numbers of FloatToStr are of this kind.
-bool PutInAsTheMark(const QString &value)
-{
-    if (value.isEmpty() || !IsAsciiDigit(value.back()))
-        return false;
-    for (const QChar c : value)
-        if (!IsAsciiDigit(c) && c != u'.' && c != u',' && c != u'-' && c != u'E')
-            return false;
-    return true;
-}
-
-} // namespace
-
-void TPreparedPoints::Assign(const QString &prepared, const QString &name)
-{
-    m_prepared = prepared;
-    m_name = name;
-    m_pieces.clear();
-    m_piecesSize = 0;
-    if (prepared.contains(PlaceMark) || name.contains(PlaceMark))
-        return;
-    QString marked = prepared;
-    ReplaceWholeWord(marked, name, QString(PlaceMark));
-    m_pieces = marked.split(PlaceMark);
-    for (const QString &piece : std::as_const(m_pieces))
-        m_piecesSize += piece.size();
-}
-
-QString TPreparedPoints::At(const QString &value) const
-{
-    if (m_pieces.isEmpty() || !PutInAsTheMark(value)) {
-        QString text = m_prepared;
-        ReplaceWholeWord(text, m_name, value);
-        return text;
-    }
-    // The whole text is lower-cased at the end, the value with it.
-    const QString put = LowerAscii(value);
-    QString text;
-    text.reserve(m_piecesSize + (m_pieces.size() - 1) * put.size());
-    text += m_pieces.front();
-    for (qsizetype k = 1; k < m_pieces.size(); ++k) {
-        text += put;
-        text += m_pieces.at(k);
-    }
-    return text;
-}
-
 void PrepareExpression(QString &s, const QString &name)
 {
     s = CompactBlanks(s);
@@ -1246,11 +1189,7 @@ quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended
     return EvaluatePreparedAt(prepared, name, x, y, err);
 }
 
-namespace {
-
-// One point, Text giving the prepared text with X put in.
-template <class TText>
-quint8 EvaluatePointOf(TText text, Extended x, Extended &y, TCalculationError &err)
+quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y, TCalculationError &err)
 {
     err = TCalculationError();
     try {
@@ -1258,9 +1197,10 @@ quint8 EvaluatePointOf(TText text, Extended x, Extended &y, TCalculationError &e
         // and the prepared text must not be preprocessed a second time.
         ExpressionValid = true;
         RealPreprocessed = true;
-        const QString point = text(FloatToStr(x));
+        QString text = prepared;
+        ReplaceWholeWord(text, name, FloatToStr(x));
         QString value;
-        EvaluateReal(point, err, FunctionNames(), value);
+        EvaluateReal(text, err, FunctionNames(), value);
         if (err.ErrorCode == 0) {
             value.remove(u'[');
             value.remove(u']');
@@ -1275,24 +1215,6 @@ quint8 EvaluatePointOf(TText text, Extended x, Extended &y, TCalculationError &e
     err.ErrorStart = 0;
     err.ErrorEnd = 0;
     return err.ErrorCode;
-}
-
-} // namespace
-
-quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y, TCalculationError &err)
-{
-    return EvaluatePointOf(
-        [&](const QString &value) {
-            QString text = prepared;
-            ReplaceWholeWord(text, name, value);
-            return text;
-        },
-        x, y, err);
-}
-
-quint8 EvaluatePreparedAt(const TPreparedPoints &prepared, Extended x, Extended &y, TCalculationError &err)
-{
-    return EvaluatePointOf([&](const QString &value) { return prepared.At(value); }, x, y, err);
 }
 
 // ============================================================ syntax check

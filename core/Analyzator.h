@@ -9,7 +9,6 @@
 #include "platform/SysUtils.h"
 
 #include <QChar>
-#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -73,30 +72,6 @@ void ReplaceWholeWord(QString &s, const QString &word, const QString &value);
 // case (the caller lower-cases S afterwards). The clean-ups look only where
 // a rewrite or a deleted sign changed the text (TTidiedText).
 void ReplaceWholeWordByRewrites(QString &s, const QString &w, const QString &v);
-
-// A prepared expression whose places for the variable's value are found
-// once. ReplaceWholeWord rewrites and tidies the whole text at each
-// occurrence of the name (also inside longer words such as "sin" for "n"),
-// which for a long text costs far more than the evaluation; here each point
-// only joins the pieces between the places.
-class TPreparedPoints
-{
-public:
-    void Assign(const QString &prepared, const QString &name);
-    // The text ReplaceWholeWord(prepared, name, Value) gives, character for
-    // character.
-    QString At(const QString &value) const;
-
-private:
-    QString m_prepared;
-    QString m_name;
-    // The text between the places; empty when a place cannot be found
-    // apart from the text, and At falls back to ReplaceWholeWord.
-    QList<QString> m_pieces;
-    qsizetype m_piecesSize = 0;
-};
-// EvaluatePreparedAt for a prepared expression with its places found.
-quint8 EvaluatePreparedAt(const TPreparedPoints &prepared, Extended x, Extended &y, TCalculationError &err);
 // Replaces the first (or last) occurrence of Old by New, then tidies the
 // signs (CollapseSigns) and removes a leading "+". Nothing happens when Old
 // does not occur.

@@ -95,8 +95,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            m_sizes.clear();
+        // The list itself is no editor: only its font and style are watched.
+        if (watched == m_view) {
+            if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+                m_sizes.clear();
+            return false;
+        }
         return QStyledItemDelegate::eventFilter(watched, event);
     }
 

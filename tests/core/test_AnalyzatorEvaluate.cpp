@@ -549,9 +549,9 @@ QString ReplaceWholeWordPlainly(QString s, const QString &word, const QString &v
 } // namespace
 
 // Texts made of the characters the tidying and the word rules look at,
-// words and values among them: the rewrite of a long text (which tidies
-// only where something changed) and the prepared places give the plain
-// rewrite's text, character for character.
+// words and values among them: the rewrite (which tidies only where
+// something changed) gives the plain rewrite's text, character for
+// character.
 TEST_F(Evaluate, ReplaceWholeWordGivesThePlainRewrite)
 {
     const QString alphabet = QStringLiteral("nadivmo+-*/[]1.eE#x+N");
@@ -584,9 +584,6 @@ TEST_F(Evaluate, ReplaceWholeWordGivesThePlainRewrite)
                 QString rewritten = text;
                 ReplaceWholeWord(rewritten, word, value);
                 ASSERT_EQ(rewritten, plain) << qPrintable(text + u' ' + word + u' ' + value);
-                TPreparedPoints points;
-                points.Assign(text, word);
-                ASSERT_EQ(points.At(value), plain) << qPrintable(text + u' ' + word + u' ' + value);
             }
 }
 

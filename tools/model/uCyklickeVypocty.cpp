@@ -37,7 +37,6 @@ void TCyklickeVypocty::SetExpression(const QString &text)
 {
     Expression = text.isEmpty() ? QStringLiteral("0") : text;
     PrepareExpression(Expression, VariableName);
-    m_points.Assign(Expression, VariableName);
 }
 
 void TCyklickeVypocty::SetVariableName(const QString &name)
@@ -69,7 +68,7 @@ bool TCyklickeVypocty::Step(TCalculationError &err)
         return false;
     const TSettingsInForce settings(m_settings);
     Extended value;
-    if (EvaluatePreparedAt(m_points, Extended(m_next++), value, err) != 0)
+    if (EvaluatePreparedAt(Expression, VariableName, Extended(m_next++), value, err) != 0)
         return false;
     try {
         Result = m_product ? FMul(Result, value) : FAdd(Result, value);

@@ -4,7 +4,6 @@
 // to 100. The expression is prepared once (constants and user variables
 // substituted, numbers made tokens) and each term is one evaluation of the
 // prepared text with the variable's value put in, by the real evaluator.
-#include "core/Analyzator.h"
 #include "core/uCommon.h"
 #include "platform/SysUtils.h"
 
@@ -49,7 +48,6 @@ private:
     };
     class TSettingsInForce;
 
-    TPreparedPoints m_points;
     TSettings m_settings;
     qint64 m_next = 0;
     qint64 m_to = -1;
