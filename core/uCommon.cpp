@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <bit>
 #include <cmath>
 #include <mutex>
 
@@ -393,9 +394,34 @@ bool IsVariableName(const QString &Token)
 
 // ------------------------------------------------------------- name walk
 
+int TNameWalk::TPositions::NextFrom(int From) const
+{
+    if (From < 0)
+        From = 0;
+    int w = From >> 6;
+    if (w >= m_words.size())
+        return -1;
+    quint64 bits = m_words[w] & (~quint64(0) << (From & 63));
+    while (bits == 0) {
+        if (++w >= m_words.size())
+            return -1;
+        bits = m_words[w];
+    }
+    return (w << 6) + std::countr_zero(bits);
+}
+
+int TNameWalk::TPositions::First() const
+{
+    while (m_low < m_words.size() && m_words[m_low] == 0)
+        ++m_low;
+    return m_low < m_words.size() ? (m_low << 6) + std::countr_zero(m_words[m_low]) : -1;
+}
+
 TNameWalk::TNameWalk(const QString &Text) : m_text(Text)
 {
     const int n = int(Text.size());
+    m_starts.Resize(n);
+    m_es.Resize(n);
     m_next.resize(n);
     m_prev.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -406,9 +432,9 @@ TNameWalk::TNameWalk(const QString &Text) : m_text(Text)
     for (int i = 0; i < n; ++i) {
         const QChar c = Text.at(i);
         if (IsE(c))
-            m_es.insert(i);
+            m_es.Insert(i);
         if (IsStart(i))
-            m_starts.insert(i);
+            m_starts.Insert(i);
     }
 }
 
@@ -429,22 +455,34 @@ void TNameWalk::Refresh(int I)
     if (I < 0)
         return;
     if (IsStart(I))
-        m_starts.insert(I);
+        m_starts.Insert(I);
     else
-        m_starts.erase(I);
+        m_starts.Erase(I);
 }
 
 QString TNameWalk::Next() const
 {
-    if (m_starts.empty())
+    const int start = m_starts.First();
+    if (start < 0)
         return QString();
-    int i = *m_starts.begin();
-    QString token;
+    // Mostly the token still stands in one piece in the text, and is cut
+    // out of it at once.
+    int i = start;
+    int last = start;
+    qsizetype length = 0;
     if (m_text.at(i) == u'$') {
-        token += u'$';
+        ++length;
         i = m_next[i];
     }
-    for (; i >= 0 && (IsAsciiLetter(m_text.at(i)) || IsAsciiDigit(m_text.at(i))); i = m_next[i])
+    for (; i >= 0 && (IsAsciiLetter(m_text.at(i)) || IsAsciiDigit(m_text.at(i))); i = m_next[i]) {
+        ++length;
+        last = i;
+    }
+    if (last - start + 1 == length)
+        return m_text.mid(start, length);
+    QString token;
+    token.reserve(length);
+    for (i = start; token.size() < length; i = m_next[i])
         token += m_text.at(i);
     return token;
 }
@@ -463,8 +501,8 @@ void TNameWalk::Unlink(int I)
 {
     const QChar c = m_text.at(I);
     if (IsE(c))
-        m_es.erase(I);
-    m_starts.erase(I);
+        m_es.Erase(I);
+    m_starts.Erase(I);
     if (m_prev[I] >= 0)
         m_next[m_prev[I]] = m_next[I];
     else
@@ -481,13 +519,13 @@ bool TNameWalk::DeleteFirst(const QString &Sub)
     // exponent marks, so an occurrence of a name that starts there can only
     // start at an "e". Anything else is looked for from the start.
     const QChar first = Sub.at(0);
-    const int firstStart = m_starts.empty() ? -1 : *m_starts.begin();
+    const int firstStart = m_starts.First();
     int found = -1;
     if (firstStart >= 0 && (first == u'$' || IsAsciiLetter(first))) {
         if (IsE(first))
-            for (auto it = m_es.begin(); it != m_es.end() && *it < firstStart; ++it)
-                if (MatchesAt(*it, Sub)) {
-                    found = *it;
+            for (int e = m_es.First(); e >= 0 && e < firstStart; e = m_es.NextFrom(e + 1))
+                if (MatchesAt(e, Sub)) {
+                    found = e;
                     break;
                 }
         for (int i = firstStart; found < 0 && i >= 0; i = m_next[i])

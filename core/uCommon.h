@@ -275,11 +275,32 @@ private:
     bool MatchesAt(int I, const QString &Sub) const;
     void Unlink(int I);
 
+    // Positions as bits: the walk asks again and again for the first one,
+    // which a tree of nodes answers far slower than a word scan.
+    class TPositions
+    {
+    public:
+        void Resize(int Count) { m_words = QList<quint64>((Count + 63) / 64, 0); }
+        void Insert(int I)
+        {
+            m_words[I >> 6] |= quint64(1) << (I & 63);
+            m_low = qMin(m_low, I >> 6);
+        }
+        void Erase(int I) { m_words[I >> 6] &= ~(quint64(1) << (I & 63)); }
+        // The first position from From on; -1 for none.
+        int NextFrom(int From) const;
+        int First() const;
+
+    private:
+        QList<quint64> m_words;
+        mutable int m_low = 0; // no position lies in a word before this one
+    };
+
     QString m_text;
     QList<int> m_next, m_prev;
     int m_head = -1;
-    std::set<int> m_starts; // live positions where a name may begin
-    std::set<int> m_es;     // live positions of "e" and "E"
+    TPositions m_starts; // live positions where a name may begin
+    TPositions m_es;     // live positions of "e" and "E"
 };
 
 // S without its blanks, except one wherever deleting the blanks would join

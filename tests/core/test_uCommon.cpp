@@ -669,3 +669,42 @@ TEST_F(Common, MapKeyboardChar)
     MapKeyboardChar(comma, true);
     EXPECT_EQ(comma, QChar(u'.'));
 }
+
+// The walk against the rule it keeps, applied to the text itself: random
+// texts rich in exponent marks, "$" names, digits after letters and names
+// that differ only in letter case.
+TEST_F(Common, NameWalkMatchesTakingNamesFromTheText)
+{
+    const QString alphabet = QStringLiteral("eeEExXyY12.,+*$(a$lnog ");
+    quint32 seed = 12345;
+    auto random = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int length = 1 + random(round < 2900 ? 24 : 400);
+        for (int k = 0; k < length; ++k)
+            text += alphabet.at(random(int(alphabet.size())));
+        QStringList expected;
+        QString rest = text;
+        for (;;) {
+            QString token;
+            NextToken(rest, token);
+            if (token.isEmpty())
+                break;
+            expected << token;
+            const qsizetype at = rest.indexOf(token);
+            ASSERT_GE(at, 0) << text.toStdString();
+            rest.remove(at, token.size());
+        }
+        QStringList walked;
+        TNameWalk walk(text);
+        for (QString token = walk.Next(); !token.isEmpty(); token = walk.Next()) {
+            walked << token;
+            ASSERT_TRUE(walk.DeleteFirst(token)) << text.toStdString();
+        }
+        EXPECT_EQ(walked, expected) << text.toStdString();
+        EXPECT_EQ(walk.Text(), rest) << text.toStdString();
+    }
+}
