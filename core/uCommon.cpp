@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 using namespace ExpressionChars;
 
@@ -570,13 +571,21 @@ namespace {
 class TSubstitution
 {
 public:
-    TSubstitution(const QString &Text, const QSet<QString> &Names) : m_names(Names)
+    TSubstitution(const QString &Text, const QSet<QString> &Names)
     {
-        for (const QString &name : Names)
+        for (const QString &name : Names) {
+            m_names.insert(name);
             m_lengths.insert(int(name.size()));
+        }
+        // Views into the names of the set, which stays as it is.
+        for (const QString &name : m_names)
+            m_byView.emplace(QStringView(name), &name);
+        m_pieces.reserve(Text.size() + 1);
+        m_sources.append(Text);
         Chain chain;
-        AppendPieces(chain, Text, QChar());
+        AppendPieces(chain, 0, 0, int(Text.size()), QChar());
         m_head = chain.first;
+        m_length = Text.size();
     }
 
     // One pass for a variable name: every whole occurrence becomes
@@ -584,45 +593,64 @@ public:
     void Pass(const QString &Name, const QString &Replacement)
     {
         const QList<int> runs = m_index.take(Name);
+        if (runs.isEmpty())
+            return;
+        // The pieces only point into their texts: the replacement is kept
+        // once, not copied into every place it goes.
+        const int source = int(m_sources.size());
+        m_sources.append(Replacement);
+        const int replacementLength = int(Replacement.size());
         for (const int id : runs) {
             if (m_pieces[id].dead || !IsWholeAtEnd(m_pieces[id], Name))
                 continue;
             // Copies: new pieces may move the list.
-            const QString text = m_pieces[id].text;
-            const QChar before = m_pieces[id].before;
-            const int prev = m_pieces[id].prev;
-            const int next = m_pieces[id].next;
+            const Piece old = m_pieces[id];
             m_pieces[id].dead = true;
             // What stood before the name stays as a run of its own, then come
             // the replacement's pieces.
-            const qsizetype k = text.size() - Name.size();
+            const int k = old.length - int(Name.size());
             Chain chain;
             if (k > 0)
-                Push(chain, NewPiece(text.left(k), true, before));
-            AppendPieces(chain, Replacement, k > 0 ? text.at(k - 1) : before);
-            if (prev >= 0)
-                m_pieces[prev].next = chain.first;
-            else
-                m_head = chain.first;
-            m_pieces[chain.first].prev = prev;
-            m_pieces[chain.last].next = next;
-            if (next >= 0)
-                m_pieces[next].prev = chain.last;
+                Push(chain, NewPiece(old.source, old.from, k, true, old.before));
+            const QStringView oldText = View(old);
+            AppendPieces(chain, source, 0, replacementLength, k > 0 ? oldText.at(k - 1) : old.before);
+            if (chain.first < 0) {
+                // An empty replacement: the name goes, its neighbours meet.
+                if (old.prev >= 0)
+                    m_pieces[old.prev].next = old.next;
+                else
+                    m_head = old.next;
+                if (old.next >= 0)
+                    m_pieces[old.next].prev = old.prev;
+            } else {
+                if (old.prev >= 0)
+                    m_pieces[old.prev].next = chain.first;
+                else
+                    m_head = chain.first;
+                m_pieces[chain.first].prev = old.prev;
+                m_pieces[chain.last].next = old.next;
+                if (old.next >= 0)
+                    m_pieces[old.next].prev = chain.last;
+            }
+            m_length += replacementLength - qsizetype(Name.size());
         }
     }
 
     QString Text() const
     {
         QString t;
+        t.reserve(m_length);
         for (int i = m_head; i >= 0; i = m_pieces[i].next)
-            t += m_pieces[i].text;
+            t += View(m_pieces[i]);
         return t;
     }
 
 private:
     struct Piece
     {
-        QString text;
+        int source = 0; // the text it is a span of
+        int from = 0;
+        int length = 0;
         bool run = false;
         bool dead = false;
         QChar before; // the character before a run (NUL at the start)
@@ -636,12 +664,21 @@ private:
         int last = -1;
     };
 
+    struct ViewHash
+    {
+        size_t operator()(QStringView v) const { return qHash(v); }
+    };
+
     static bool IsRunChar(QChar c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
 
-    int NewPiece(const QString &text, bool run, QChar before)
+    QStringView View(const Piece &p) const { return QStringView(m_sources[p.source]).mid(p.from, p.length); }
+
+    int NewPiece(int source, int from, int length, bool run, QChar before)
     {
         Piece p;
-        p.text = text;
+        p.source = source;
+        p.from = from;
+        p.length = length;
         p.run = run;
         p.before = before;
         m_pieces.append(p);
@@ -662,10 +699,11 @@ private:
         chain.last = id;
     }
 
-    // The pieces of Text at the end of Chain; Before is the character that
-    // stands before Text.
-    void AppendPieces(Chain &chain, const QString &text, QChar before)
+    // The pieces of a span of a source text at the end of Chain; Before is
+    // the character that stands before the span.
+    void AppendPieces(Chain &chain, int source, int from, int length, QChar before)
     {
+        const QStringView text = QStringView(m_sources[source]).mid(from, length);
         qsizetype i = 0;
         const qsizetype n = text.size();
         while (i < n) {
@@ -673,7 +711,7 @@ private:
             qsizetype j = i + 1;
             while (j < n && IsRunChar(text.at(j)) == run)
                 ++j;
-            Push(chain, NewPiece(text.mid(i, j - i), run, before));
+            Push(chain, NewPiece(source, from + int(i), int(j - i), run, before));
             before = text.at(j - 1);
             i = j;
         }
@@ -682,15 +720,15 @@ private:
     // Files a run under every name it ends with.
     void Index(int id)
     {
-        const QString &text = m_pieces[id].text;
+        const QStringView text = View(m_pieces[id]);
         for (const int length : m_lengths) {
             if (length > text.size())
                 break;
             if (!IsAsciiLetter(text.at(text.size() - length)))
                 continue;
-            const QString end = text.right(length);
-            if (m_names.contains(end))
-                m_index[end].append(id);
+            const auto name = m_byView.find(text.right(length));
+            if (name != m_byView.end())
+                m_index[*name->second].append(id);
         }
     }
 
@@ -699,23 +737,27 @@ private:
     // after a character that belongs to a number (it would be an exponent).
     // And the search from the start of the run, which goes on after each
     // occurrence it finds, must reach this one.
-    static bool IsWholeAtEnd(const Piece &run, const QString &name)
+    bool IsWholeAtEnd(const Piece &run, const QString &name) const
     {
-        const qsizetype k = run.text.size() - name.size();
-        const QChar before = k > 0 ? run.text.at(k - 1) : run.before;
+        const QStringView text = View(run);
+        const qsizetype k = text.size() - name.size();
+        const QChar before = k > 0 ? text.at(k - 1) : run.before;
         if (before == u'$' || (IsAsciiLetter(before) && !IsE(before)))
             return false;
         if (IsE(name.at(0)) && !before.isNull() && IsNumberPart(before))
             return false;
-        qsizetype at = run.text.indexOf(name);
+        qsizetype at = text.indexOf(name);
         while (at >= 0 && at < k)
-            at = run.text.indexOf(name, at + name.size());
+            at = text.indexOf(name, at + name.size());
         return at == k;
     }
 
     QList<Piece> m_pieces;
+    QList<QString> m_sources;
     int m_head = -1;
+    qsizetype m_length = 0;
     QSet<QString> m_names;
+    std::unordered_map<QStringView, const QString *, ViewHash> m_byView;
     std::set<int> m_lengths;
     QHash<QString, QList<int>> m_index;
 };
