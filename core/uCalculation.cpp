@@ -174,42 +174,44 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
             break;
         if (name.compare(QStringLiteral("logy"), Qt::CaseInsensitive) == 0)
             name = name.right(1);
-        if (!settled.contains(name) && name != Exempt && IsVariableName(name)) {
-            QString value = vars.GetValue(name);
-            if (value.isEmpty()) {
-                fail(15, QString());
-                return;
-            }
-            const bool asFraction = value.contains(u'/');
-            if (asFraction)
-                value.replace(u'/', u'|');
-            try {
-                if (asFraction) {
-                    // Only whether it reads: its size is the evaluation's to judge.
-                    if (!IsFractionText(value))
-                        throw EConvertError(value);
-                } else {
-                    TComplex z;
-                    StrToComplex(value, z);
+        if (!settled.contains(name)) {
+            if (name != Exempt && IsVariableName(name)) {
+                QString value = vars.GetValue(name);
+                if (value.isEmpty()) {
+                    fail(15, QString());
+                    return;
                 }
-            } catch (const Exception &) {
-                fail(31, name);
-                return;
-            }
-            try {
-                if (numberSet == 0) {
-                    if (!IsFractionText(value))
-                        throw EConvertError(value);
-                } else if (numberSet == 1) {
-                    TComplex z;
-                    StrToComplex(value, z);
+                const bool asFraction = value.contains(u'/');
+                if (asFraction)
+                    value.replace(u'/', u'|');
+                try {
+                    if (asFraction) {
+                        // Only whether it reads: its size is the evaluation's to judge.
+                        if (!IsFractionText(value))
+                            throw EConvertError(value);
+                    } else {
+                        TComplex z;
+                        StrToComplex(value, z);
+                    }
+                } catch (const Exception &) {
+                    fail(31, name);
+                    return;
                 }
-            } catch (const Exception &) {
-                fail(17, name);
-                return;
+                try {
+                    if (numberSet == 0) {
+                        if (!IsFractionText(value))
+                            throw EConvertError(value);
+                    } else if (numberSet == 1) {
+                        TComplex z;
+                        StrToComplex(value, z);
+                    }
+                } catch (const Exception &) {
+                    fail(17, name);
+                    return;
+                }
             }
+            settled.insert(name);
         }
-        settled.insert(name);
         if (!copy.DeleteFirst(name))
             break;
     }

@@ -839,7 +839,15 @@ void CollectVariables(const QString &Expr, TStringList &Names, const QString &Ex
     TNameWalk copy(CompactBlanks(Expr));
     QSet<QString> added; // case-folded
     QHash<QString, bool> isVariable;
+    // What a token adds depends on the token alone: a long text that uses a
+    // few names many times looks at each of them once.
+    QSet<QString> seen;
     for (QString token = copy.Next(); !token.isEmpty(); token = copy.Next()) {
+        if (seen.contains(token)) {
+            copy.DeleteFirst(token);
+            continue;
+        }
+        seen.insert(token);
         QString name = token;
         // The base of "logy" is the user variable y, also when the argument
         // is written straight after it ("logy8").

@@ -134,6 +134,15 @@ TEST_F(Road, TypedTextGivesDisplayTextOrError)
         {.Input = "sin(e)", .Code = 15},
         {.Input = "ln(e)", .Variables = "e=1", .Display = "0", .History = "ln(e) = 0 [e=1;]"},
         {.Input = "2*x+e", .Variables = "x=2;e=3", .Display = "7"},
+        // names that differ only in letter case are one variable, listed as
+        // first written; the base of "logy" is the variable y
+        {.Input = "E/aB*E", .Variables = "e=3;Ab=3", .Display = "3", .History = "E/aB*E = 3 [E=3;aB=3;]"},
+        {.Input = " -logy8*aB",
+         .Fractions = true,
+         .Variables = "y=2;Ab=3",
+         .Display = "-9",
+         .History = " -logy8*aB = -9 [y=2;aB=3;]"},
+        {.Input = "aB-Ab", .Variables = "ab=", .Code = 15},
         // an operator word between blanks stays apart from the names and
         // constants beside it, in every letter case
         {.Input = "5 mod x", .Variables = "x=3", .Display = "2", .History = "5 mod x = 2 [x=3;]"},
