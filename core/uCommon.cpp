@@ -371,14 +371,38 @@ bool IsVariableName(const QString &Token)
         return false;
     const QString t = LowerCase(Token);
     const TStringList &names = FunctionNames();
-    if (names.IndexOf(t) >= 0)
-        return false;
-    // A function applied to a number written straight after it ("sin30",
-    // "ln2") is evaluated as such, so it must not be asked for as a variable.
-    for (int k = 0; k < names.Count(); ++k) {
-        const QString &name = names.Strings(k);
-        if (t.size() > name.size() && t.startsWith(name) && AllDigits(t.mid(name.size())))
+    bool ascii = true;
+    for (const QChar c : t)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        // The function names are fixed lower-case letters: an ASCII token
+        // is one of them, or one followed by digits, exactly when the token
+        // or the token without its final digits is in the set. A text with
+        // thousands of distinct names asks this for each.
+        static const QSet<QString> known = [&names] {
+            QSet<QString> set;
+            for (int k = 0; k < names.Count(); ++k)
+                set.insert(names.Strings(k));
+            return set;
+        }();
+        if (known.contains(t))
             return false;
+        qsizetype base = t.size();
+        while (base > 0 && IsAsciiDigit(t.at(base - 1)))
+            --base;
+        if (base < t.size() && known.contains(t.left(base)))
+            return false;
+    } else {
+        if (names.IndexOf(t) >= 0)
+            return false;
+        // A function applied to a number written straight after it ("sin30",
+        // "ln2") is evaluated as such, so it must not be asked for as a
+        // variable.
+        for (int k = 0; k < names.Count(); ++k) {
+            const QString &name = names.Strings(k);
+            if (t.size() > name.size() && t.startsWith(name) && AllDigits(t.mid(name.size())))
+                return false;
+        }
     }
     if (t.startsWith(u'$'))
         return false;

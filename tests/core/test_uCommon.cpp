@@ -708,3 +708,43 @@ TEST_F(Common, NameWalkMatchesTakingNamesFromTheText)
         EXPECT_EQ(walk.Text(), rest) << text.toStdString();
     }
 }
+
+// A function name, in any letter case and with digits after it, is no
+// variable; anything else made of other letters is, in real mode.
+TEST_F(Common, FunctionNamesAndTheirDigitFormsAreNoVariables)
+{
+    KProgramState::GetInstance(0)->NumberSet = 0;
+    const TStringList &names = FunctionNames();
+    auto functionLike = [&names](const QString &token) {
+        const QString t = token.toLower();
+        if (names.IndexOf(t) >= 0)
+            return true;
+        for (int k = 0; k < names.Count(); ++k) {
+            const QString &name = names.Strings(k);
+            if (t.size() <= name.size() || !t.startsWith(name))
+                continue;
+            bool digits = true;
+            for (const QChar c : t.mid(name.size()))
+                digits = digits && c >= u'0' && c <= u'9';
+            if (digits)
+                return true;
+        }
+        return false;
+    };
+    const QStringList tails = {"", "0", "30", "2a", "x", "h", "h2", "y8", "7"};
+    quint32 seed = 99;
+    for (int k = 0; k < names.Count(); ++k)
+        for (const QString &tail : tails)
+            for (int cut = 0; cut < 2; ++cut) {
+                QString token = names.Strings(k).left(names.Strings(k).size() - cut) + tail;
+                seed = seed * 1103515245u + 12345u;
+                if (seed & 0x100)
+                    token = token.toUpper();
+                ASSERT_FALSE(token.isEmpty());
+                EXPECT_EQ(IsVariableName(token), !functionLike(token)) << token.toStdString();
+                const QString other = QStringLiteral("q") + token;
+                EXPECT_TRUE(IsVariableName(other)) << other.toStdString();
+            }
+    // Letters that fold to ASCII ones only without the ASCII rule.
+    EXPECT_EQ(IsVariableName(QStringLiteral(u"\u017Fin")), names.IndexOf(QStringLiteral(u"\u017Fin")) < 0);
+}
