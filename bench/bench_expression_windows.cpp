@@ -10,6 +10,7 @@
 //  - combinatorics at n = k = 9999, rule of three and the quadratic
 //    equation for comparison.
 #include "bench/BenchMain.h"
+#include "bench/EventLoopGaps.h"
 #include "core/uProgramState.h"
 #include "platform/SysUtils.h"
 #include "shell/uShellCommon.h"
@@ -54,26 +55,13 @@ void Settle()
 // the longest gap of the event loop in all that, in milliseconds.
 double StallMs(QWidget &window, const std::function<void()> &action)
 {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(0);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    tick.start();
-    clock.start();
+    TEventLoopGaps gaps;
+    gaps.Start();
     action();
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(window.grab());
     QCoreApplication::processEvents();
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
-    tick.stop();
-    return double(longest) / 1e6;
+    return gaps.StopMs();
 }
 
 void Measure(benchmark::State &state, QWidget &window, const std::function<void()> &prepare,

@@ -5,6 +5,7 @@
 // window then waits for its turn while the curves are still being sampled
 // (gap_ms) and how long until the picture is complete (total_ms).
 #include "bench/BenchMain.h"
+#include "bench/EventLoopGaps.h"
 #include "shell/uUpDown.h"
 #include "tools/fFunctionGraph.h"
 
@@ -98,19 +99,11 @@ struct TWindow
             action();
             const double blocked = clock.nsecsElapsed() / 1e9;
             state.SetIterationTime(blocked);
-            // The event loop's turns while the work goes on: a zero timer
-            // fires once per turn.
-            QElapsedTimer turn;
-            turn.start();
-            QTimer tick;
-            tick.setInterval(0);
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                longestGap = std::max(longestGap, turn.nsecsElapsed() / 1e6);
-                turn.restart();
-            });
-            tick.start();
+            // The event loop's turns while the work goes on.
+            TEventLoopGaps gaps;
+            gaps.Start();
             WaitUntilDone();
-            tick.stop();
+            longestGap = std::max(longestGap, gaps.StopMs());
             total = std::max(total, clock.nsecsElapsed() / 1e6);
         }
         state.counters["gap_ms"] = longestGap;

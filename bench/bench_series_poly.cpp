@@ -14,6 +14,7 @@
 #include "tools/model/uPolynomy.h"
 
 #include "bench/BenchMain.h"
+#include "bench/EventLoopGaps.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,16 +124,7 @@ void BM_SeriesLongClick(benchmark::State &state)
     window.findChild<QLineEdit *>(QStringLiteral("OdEdt"))->setText(QStringLiteral("1"));
     window.findChild<QLineEdit *>(QStringLiteral("DoEdt"))->setText(QStringLiteral("100"));
     auto *calculate = window.findChild<QPushButton *>(QStringLiteral("vypocetBtn"));
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(0);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    TEventLoopGaps gaps;
     // What the series gives at once, for the check of the window's result.
     TCyklickeVypocty direct;
     direct.SetVariableName(QStringLiteral("n"));
@@ -150,16 +142,12 @@ void BM_SeriesLongClick(benchmark::State &state)
         KProgramState::GetInstance(0)->Ans = marker;
         window.show();
         QCoreApplication::processEvents();
-        tick.start();
-        clock.start();
-        last = longest = 0;
+        gaps.Start();
         calculate->click();
         while (window.Busy())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         QCoreApplication::processEvents();
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        tick.stop();
-        stalls += double(longest) / 1e6;
+        stalls += gaps.StopMs();
         if (KProgramState::GetInstance(0)->Ans != expected) {
             state.SkipWithError(qPrintable(KProgramState::GetInstance(0)->Ans + u' ' + expected));
             return;
@@ -208,29 +196,17 @@ void BM_PolynomPower30Drawn(benchmark::State &state)
     // clicks, not in between.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(0);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    TEventLoopGaps gaps;
     double stalls = 0;
     const auto click = [&] {
-        tick.start();
-        clock.start();
-        last = longest = 0;
+        gaps.Start();
         power->click();
         // The click is over when the result stands in its edit.
         while (window.Busy())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         benchmark::DoNotOptimize(window.grab());
         QCoreApplication::processEvents();
-        tick.stop();
-        stalls += double(longest) / 1e6;
+        stalls += gaps.StopMs();
     };
     click();
     if (window.PolynomP().Count() != 46376 || !result->text().startsWith(QStringLiteral("a^30+30a^29b+"))

@@ -4,6 +4,7 @@
 // its end, on the interface thread.
 #include "bench/BenchMain.h"
 #include "bench/BenchProgramDir.h"
+#include "bench/EventLoopGaps.h"
 #include "core/uVariableManager.h"
 #include "shell/fKonstanty.h"
 #include "shell/fKontrola.h"
@@ -229,28 +230,15 @@ void BM_SelfTestRun(benchmark::State &state)
     window->LoadTests(file);
     // "stall_ms": the longest time the event loop could not run (a timer of
     // interval 0 measures the gaps) from the press to the failures shown.
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(0);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    TEventLoopGaps gaps;
     double stalls = 0;
     for (auto _ : state) {
-        tick.start();
-        clock.start();
-        last = longest = 0;
+        gaps.Start();
         window->kontrolaBtnClick();
         while (window->Busy())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         QCoreApplication::processEvents();
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        tick.stop();
-        stalls += double(longest) / 1e6;
+        stalls += gaps.StopMs();
     }
     state.counters["stall_ms"] = benchmark::Counter(stalls, benchmark::Counter::kAvgIterations);
     state.counters["rows"] = window->vyrazyVle()->rowCount();
