@@ -12,6 +12,7 @@
 #include "shell/fMain.h"
 #include "shell/uGUIManager.h"
 #include "shell/uMainProgram.h"
+#include "tests/support/EngineState.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,23 +58,11 @@ QString NestedSine(int length)
     return QStringLiteral("sin(").repeated(levels) + u'1' + QString(levels, u')');
 }
 
-void ResetState()
-{
-    KProgramSettings::Instance()->SetDefaults();
-    KProgramSettings::Instance()->SetDecimalSeparator(1);
-    DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
-    TVariableManager::Instance()->Clear();
-    ConstantItems = nullptr;
-    ExpressionValid = true;
-    RealPreprocessed = false;
-}
-
 struct TWindow
 {
     TWindow()
     {
-        ResetState();
+        ResetEngineState();
         Form = std::make_unique<TMainFrm>();
         TGUIManager::Instance()->SetMainForm(Form.get());
         Form->RestoreState();
@@ -87,7 +76,7 @@ struct TWindow
         TGUIManager::Instance()->SetMainForm(nullptr);
         Form.reset();
         KMainProgram::DestroyInstance();
-        ResetState();
+        ResetEngineState();
     }
     // The events the action posted are served and the window is painted,
     // as the user sees the answer.
