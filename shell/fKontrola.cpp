@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMessageBox>
 
 #include <memory>
@@ -287,23 +286,6 @@ void TkontrolaFrm::kontrolaBtnClick()
                          ui->nespravneVle->SetStrings(run->Failures());
                      ui->Label2->setText(QStringLiteral("Nespravne (%1):").arg(run->Failures().size()));
                  });
-}
-
-void TkontrolaFrm::keyPressEvent(QKeyEvent *event)
-{
-    // Escape stops a running list; the window stays.
-    if (event->key() == Qt::Key_Escape && m_work.Busy()) {
-        m_work.Stop();
-        event->accept();
-        return;
-    }
-    KTandorelForm::keyPressEvent(event);
-}
-
-void TkontrolaFrm::hideEvent(QHideEvent *event)
-{
-    m_work.Stop();
-    KTandorelForm::hideEvent(event);
 }
 
 bool TkontrolaFrm::LoadTests(const QString &fileName)

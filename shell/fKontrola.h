@@ -76,10 +76,6 @@ public:
     TValueListEditor *vyrazyVle() const;
     TValueListEditor *nespravneVle() const;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void nacitajBtnClick();
     void ulozBtnClick();

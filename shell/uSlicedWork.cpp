@@ -1,6 +1,7 @@
 #include "shell/uSlicedWork.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QWidget>
 
 TSlicedWork::TSlicedWork(QWidget *owner) : QObject(owner), m_owner(owner)
@@ -9,6 +10,8 @@ TSlicedWork::TSlicedWork(QWidget *owner) : QObject(owner), m_owner(owner)
     m_next.setSingleShot(true);
     m_next.setInterval(0);
     connect(&m_next, &QTimer::timeout, this, &TSlicedWork::RunSlice);
+    if (owner)
+        owner->installEventFilter(this);
 }
 
 TSlicedWork::~TSlicedWork()
@@ -31,6 +34,22 @@ void TSlicedWork::Stop()
     m_step = nullptr;
     m_done = nullptr;
     ShowBusy(false);
+}
+
+bool TSlicedWork::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_owner || !Busy())
+        return false;
+    const bool escape = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    if (!escape && event->type() != QEvent::Hide)
+        return false;
+    Stop();
+    if (Stopped)
+        Stopped();
+    if (!escape)
+        return false;
+    event->accept();
+    return true;
 }
 
 void TSlicedWork::RunSlice()

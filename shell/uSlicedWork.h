@@ -1,7 +1,9 @@
 #pragma once
 // Long work of a window (thousands of terms of a series, a curve's samples)
 // done in short slices on the interface thread. Between two slices the
-// window paints, answers the mouse and the keyboard, and can stop the work.
+// window paints, answers the mouse and the keyboard, and can stop the work:
+// Escape in the window stops work that runs (only with none running does it
+// close the window), and so does hiding the window.
 // The calculation engine keeps its state in the program's single objects
 // (settings, memory, variables), which only the interface thread touches,
 // so the work is cut into pieces rather than moved to a worker thread.
@@ -26,7 +28,8 @@ public:
     // The time one slice may take before the window gets its turn.
     static constexpr int SliceMs = 25;
 
-    // Owner shows the busy cursor while work remains after the first slice.
+    // Owner shows the busy cursor while work remains after the first slice,
+    // and its Escape and hiding stop the work.
     explicit TSlicedWork(QWidget *owner);
     ~TSlicedWork() override;
 
@@ -38,6 +41,13 @@ public:
     // Ends the work without calling its Done.
     void Stop();
     bool Busy() const { return m_step != nullptr; }
+
+    // What the owner does when its Escape or its hiding stopped the work
+    // (not after Stop or a new Start).
+    std::function<void()> Stopped;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void RunSlice();

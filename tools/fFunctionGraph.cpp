@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -161,6 +160,7 @@ TFunctionGraphFrm::TFunctionGraphFrm(QWidget *parent)
                                                 &ui->verticalScaleImg->Bitmap, &ui->horizontalScaleImg->Bitmap);
     m_fGraph->Beep = [] { QApplication::beep(); };
     m_sampling = new TSlicedWork(this);
+    m_sampling->Stopped = [this] { SamplingStopped(); };
     m_fGraph->DeferSampling = true;
     m_fGraph->CurvesDrawn = [this] { ui->graphImg->update(); };
     ApplyColours();
@@ -407,9 +407,9 @@ void TFunctionGraphFrm::SampleCurves()
                       });
 }
 
-void TFunctionGraphFrm::StopSampling()
+void TFunctionGraphFrm::SamplingStopped()
 {
-    m_sampling->Stop();
+    // What was not sampled stays out of the picture until the next change.
     m_fGraph->StopSampling();
     m_whenCurvesDone = nullptr;
     ui->graphImg->update();
@@ -421,23 +421,6 @@ void TFunctionGraphFrm::WhenCurvesDone(std::function<void()> action)
         m_whenCurvesDone = std::move(action);
     else
         action();
-}
-
-void TFunctionGraphFrm::hideEvent(QHideEvent *event)
-{
-    StopSampling();
-    KTandorelForm::hideEvent(event);
-}
-
-void TFunctionGraphFrm::keyPressEvent(QKeyEvent *event)
-{
-    // Escape stops the curves being sampled; with nothing running it closes.
-    if (event->key() == Qt::Key_Escape && m_sampling->Busy()) {
-        StopSampling();
-        event->accept();
-        return;
-    }
-    KTandorelForm::keyPressEvent(event);
 }
 
 void TFunctionGraphFrm::Refresh()

@@ -61,8 +61,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -79,7 +77,8 @@ private:
     // The curves' samples that the last change queued, evaluated a few at
     // a time while the window answers; Then runs once they are all done.
     void SampleCurves();
-    void StopSampling();
+    // Escape or hiding stopped the sampling.
+    void SamplingStopped();
     // Runs Action on the finished picture: at once, or when the curves are
     // done.
     void WhenCurvesDone(std::function<void()> action);

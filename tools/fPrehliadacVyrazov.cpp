@@ -160,6 +160,11 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
 {
     ui->setupUi(this);
     KeepTextsWhole(this, minimumSize(), true);
+    // A load that Escape or hiding stopped is finished at the next show.
+    m_loading->Stopped = [this] {
+        m_loadStopped = true;
+        EnableActions();
+    };
     ui->kniznicaPnl->hide();
     ui->Splitter1->setStretchFactor(0, 2);
     ui->Splitter1->setStretchFactor(1, 3);
@@ -572,32 +577,6 @@ void TPrehliadacVyrazovFrm::Reload()
 bool TPrehliadacVyrazovFrm::Loading() const
 {
     return m_loading->Busy();
-}
-
-void TPrehliadacVyrazovFrm::StopLoading()
-{
-    if (!m_loading->Busy())
-        return;
-    m_loading->Stop();
-    m_loadStopped = true;
-    EnableActions();
-}
-
-void TPrehliadacVyrazovFrm::keyPressEvent(QKeyEvent *event)
-{
-    // Escape stops a load; only when none runs does it close the window.
-    if (event->key() == Qt::Key_Escape && m_loading->Busy()) {
-        StopLoading();
-        event->accept();
-        return;
-    }
-    KTandorelForm::keyPressEvent(event);
-}
-
-void TPrehliadacVyrazovFrm::hideEvent(QHideEvent *event)
-{
-    StopLoading();
-    KTandorelForm::hideEvent(event);
 }
 
 void TPrehliadacVyrazovFrm::showEvent(QShowEvent *event)

@@ -158,14 +158,11 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     struct TSubtreeBuild;
     struct TTeardown;
-    void StopLoading();
 
     void stromVyrazovTrvChange(QTreeWidgetItem *current);
     void stromVyrazovTrvEdited(QTreeWidgetItem *item);

@@ -252,20 +252,3 @@ void TsumaFrm::Finish(TCalculationError err)
         KMainProgram::Instance()->ReportError(err);
     hide();
 }
-
-void TsumaFrm::keyPressEvent(QKeyEvent *event)
-{
-    // Escape stops a running series; the window stays for another try.
-    if (event->key() == Qt::Key_Escape && m_work.Busy()) {
-        m_work.Stop();
-        event->accept();
-        return;
-    }
-    KTandorelForm::keyPressEvent(event);
-}
-
-void TsumaFrm::hideEvent(QHideEvent *event)
-{
-    m_work.Stop();
-    KTandorelForm::hideEvent(event);
-}

@@ -3,6 +3,7 @@
 #include "shell/uSlicedWork.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
@@ -119,4 +120,41 @@ TEST(SlicedWork, AThrowingStepEndsTheWorkAndIsPassedOn)
                  std::runtime_error);
     EXPECT_FALSE(work.Busy());
     EXPECT_FALSE(done);
+}
+
+TEST(SlicedWork, EscapeOrHidingTheOwnerStopsRunningWorkAndIdleEscapeIsTheOwners)
+{
+    for (const bool hide : {false, true}) {
+        QWidget window;
+        window.show();
+        TSlicedWork work(&window);
+        int stopped = 0;
+        work.Stopped = [&] { ++stopped; };
+        int steps = 0;
+        bool done = false;
+        work.Start(TCountDown{400, &steps}, [&] { done = true; });
+        ASSERT_TRUE(work.Busy());
+        if (hide)
+            window.hide();
+        else
+            QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(work.Busy()) << hide;
+        EXPECT_EQ(stopped, 1) << hide;
+        QTest::qWait(30);
+        EXPECT_FALSE(done) << hide;
+        EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor) << hide;
+    }
+    // With nothing running, Escape reaches the window as before.
+    struct TWindow : QWidget
+    {
+        int Escapes = 0;
+        void keyPressEvent(QKeyEvent *event) override { Escapes += event->key() == Qt::Key_Escape; }
+    } window;
+    window.show();
+    TSlicedWork work(&window);
+    int stopped = 0;
+    work.Stopped = [&] { ++stopped; };
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(window.Escapes, 1);
+    EXPECT_EQ(stopped, 0);
 }
