@@ -1,5 +1,6 @@
 // Runs under the program's own application object, so this test has its own main.
 #include "shell/uShellCommon.h"
+#include "tests/support/RunAllTests.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -74,5 +75,5 @@ int main(int argc, char **argv)
     TTandorelApplication app(argc, argv);
     TTandorelApplication::ShowExceptionMessage = [](const QString &text) { Shown << text; };
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunAllTests();
 }

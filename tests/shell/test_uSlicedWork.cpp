@@ -2,7 +2,6 @@
 // answering between slices, and stopped or replaced work never reports.
 #include "shell/uSlicedWork.h"
 
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <QThread>
@@ -59,16 +58,19 @@ TEST(SlicedWork, LongWorkLetsTheWindowAnswerBetweenSlicesWithTheBusyCursor)
     // slices, long before the work ends.
     int stepsWhenTimerFired = -1;
     QTimer::singleShot(0, &window, [&] { stepsWhenTimerFired = steps; });
-    QElapsedTimer longest;
-    qint64 longestGap = 0;
+    // A step lasts at least a millisecond, so a turn of the event loop that
+    // did more steps than a slice has milliseconds held the window too long,
+    // however busy the machine.
+    int mostStepsInOneTurn = 0;
     while (!done) {
-        longest.start();
+        const int before = steps;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longestGap = qMax(longestGap, longest.elapsed());
+        mostStepsInOneTurn = qMax(mostStepsInOneTurn, steps - before);
     }
     EXPECT_GT(stepsWhenTimerFired, 0);
     EXPECT_LT(stepsWhenTimerFired, 400);
-    EXPECT_LT(longestGap, 100);
+    EXPECT_GT(mostStepsInOneTurn, 0);
+    EXPECT_LE(mostStepsInOneTurn, TSlicedWork::SliceMs);
     EXPECT_EQ(steps, 400);
     EXPECT_FALSE(work.Busy());
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);

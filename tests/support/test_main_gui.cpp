@@ -1,6 +1,7 @@
 #include "shell/uAccessibility.h"
 #include "shell/uNetworkModule.h"
 #include "shell/uShellCommon.h"
+#include "tests/support/RunAllTests.h"
 #include "tests/support/TestWebHost.h"
 
 #include <QApplication>
@@ -18,5 +19,5 @@ int main(int argc, char **argv)
                                ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
                                : qEnvironmentVariable("TANDOREL_BINARY_DIR"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunAllTests();
 }

@@ -77,13 +77,22 @@ protected:
         Child<QLineEdit>("premEdt")->setText(Name);
     }
     void Calculate() { QTest::mouseClick(Child<QPushButton>("vypocetBtn"), Qt::LeftButton); }
+    // A series longer than a slice goes on from the event loop: on a busy
+    // machine even a plain one of a thousand terms may.
+    void CalculateToTheEnd()
+    {
+        Calculate();
+        auto *window = TGUIManager::Instance()->FormAs<TsumaFrm>(FormId::SeriesSum);
+        while (window->Busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
     // Sum or product of Expr over From..To, as the display then shows it.
     QString Result(const QString &Expr, const QString &From, const QString &To, bool Product = false)
     {
         Open(Expr);
         SetBounds(From, To);
         Child<QRadioButton>(Product ? "RadioButton2" : "RadioButton1")->setChecked(true);
-        Calculate();
+        CalculateToTheEnd();
         return Display();
     }
     QString Display() const { return Driver->Display().trimmed(); }
@@ -194,7 +203,8 @@ TEST_F(SeriesWindow, LongSeriesAreAskedAboutOrRefused)
                 }
             },
             0);
-        Calculate();
+        CalculateToTheEnd();
+        // The look is over before the next case.
         QTest::qWait(20);
         if (c.Asked) {
             EXPECT_EQ(title, QStringLiteral("Difficult calculation"));
