@@ -34,7 +34,8 @@ TEST(SlicedWork, WorkShorterThanASliceIsDoneBeforeStartReturns)
     TSlicedWork work(&window);
     int steps = 0;
     bool done = false;
-    work.Start(TCountDown{3, &steps}, [&] { done = true; });
+    // Steps that do not sleep: a busy machine may wake a sleeping one late.
+    work.Start([&] { return ++steps < 3; }, [&] { done = true; });
     EXPECT_EQ(steps, 3);
     EXPECT_TRUE(done);
     EXPECT_FALSE(work.Busy());
