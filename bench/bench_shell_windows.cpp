@@ -156,8 +156,8 @@ BENCHMARK(BM_VariablesWindowManyVariables)
     ->Iterations(2);
 
 // A constants file of 1 MiB (about 30,000 constants): reading it as the
-// window does when it opens, and a switch of the language (which reads it
-// again).
+// window does when it opens, a switch of the language (which reads it
+// again), and closing the window after a change (which writes it).
 void BM_ConstantsWindowManyConstants(benchmark::State &state)
 {
     TProgram program;
@@ -171,17 +171,25 @@ void BM_ConstantsWindowManyConstants(benchmark::State &state)
         state.SkipWithError("no start");
         return;
     }
-    const bool language = state.range(0) != 0;
-    state.SetLabel(language ? "language_switch" : "open");
+    const int action = int(state.range(0));
+    const char *labels[] = {"open", "language_switch", "close_after_change"};
+    state.SetLabel(labels[action]);
     const QString files[] = {program.Dir.Dir.filePath(QStringLiteral("lang/Slovensky.txt")),
                              program.Dir.Dir.filePath(QStringLiteral("lang/English.txt"))};
     int next = 0;
     TGUIManager *gui = TGUIManager::Instance();
     for (auto _ : state) {
-        if (!language) {
+        if (action == 0) {
             // What the window does when it is created.
             static_cast<TkonstantyFrm *>(gui->GetForm(FormId::Constants))->NacitajKonstanty();
             gui->ShowForm(FormId::Constants);
+        } else if (action == 2) {
+            state.PauseTiming();
+            gui->ShowForm(FormId::Constants);
+            QCoreApplication::processEvents();
+            ConstantsChanged = true;
+            state.ResumeTiming();
+            gui->GetForm(FormId::Constants)->close();
         } else {
             gui->ShowForm(FormId::Constants);
             TProgramTranslator::Instance()->LoadFile(files[next]);
@@ -193,7 +201,7 @@ void BM_ConstantsWindowManyConstants(benchmark::State &state)
     auto *list = Child<QTreeWidget>(gui->GetForm(FormId::Constants), "ListView1");
     state.counters["constants"] = list ? list->topLevelItemCount() : -1;
 }
-BENCHMARK(BM_ConstantsWindowManyConstants)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ConstantsWindowManyConstants)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A self-test list of many tests, loaded from its file and run.
 void BM_SelfTestRun(benchmark::State &state)

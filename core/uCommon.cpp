@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <mutex>
@@ -377,20 +378,27 @@ bool IsVariableName(const QString &Token)
     if (ascii) {
         // The function names are fixed lower-case letters: an ASCII token
         // is one of them, or one followed by digits, exactly when the token
-        // or the token without its final digits is in the set. A text with
-        // thousands of distinct names asks this for each.
-        static const QSet<QString> known = [&names] {
-            QSet<QString> set;
+        // or the token without its final digits is among them. A text with
+        // thousands of distinct names asks this for each; a search of the
+        // few names in order costs less than hashing the token.
+        static const QStringList known = [&names] {
+            QStringList sorted;
             for (int k = 0; k < names.Count(); ++k)
-                set.insert(names.Strings(k));
-            return set;
+                sorted.append(names.Strings(k));
+            std::sort(sorted.begin(), sorted.end());
+            return sorted;
         }();
-        if (known.contains(t))
+        auto isKnown = [](QStringView name) {
+            const auto at = std::lower_bound(known.cbegin(), known.cend(), name,
+                                             [](const QString &a, QStringView b) { return QStringView(a) < b; });
+            return at != known.cend() && QStringView(*at) == name;
+        };
+        if (isKnown(t))
             return false;
         qsizetype base = t.size();
         while (base > 0 && IsAsciiDigit(t.at(base - 1)))
             --base;
-        if (base < t.size() && known.contains(t.left(base)))
+        if (base < t.size() && isKnown(QStringView(t).left(base)))
             return false;
     } else {
         if (names.IndexOf(t) >= 0)
@@ -860,33 +868,43 @@ void SubstituteVariables(QString &S)
 void CollectVariables(const QString &Expr, TStringList &Names, const QString &Except)
 {
     Names.Clear();
-    TNameWalk copy(CompactBlanks(Expr));
+    const QString text = CompactBlanks(Expr);
+    TNameWalk copy(text);
+    // The sets are made as large as the text's runs of letters at once:
+    // growing, a set hashes every name it holds again.
+    qsizetype runs = 0;
+    QChar before;
+    for (const QChar c : text) {
+        if ((c == u'$' || IsAsciiLetter(c)) && !IsAsciiLetter(before) && !IsAsciiDigit(before))
+            ++runs;
+        before = c;
+    }
     QSet<QString> added; // case-folded
-    QHash<QString, bool> isVariable;
+    added.reserve(runs);
     // What a token adds depends on the token alone: a long text that uses a
-    // few names many times looks at each of them once.
+    // few names many times looks at each of them once. A text of thousands
+    // of names hashes each of them as few times as it can: an insertion
+    // that leaves the size as it was found the token there.
     QSet<QString> seen;
+    seen.reserve(runs);
     for (QString token = copy.Next(); !token.isEmpty(); token = copy.Next()) {
-        if (seen.contains(token)) {
+        const qsizetype seenBefore = seen.size();
+        seen.insert(token);
+        if (seen.size() == seenBefore) {
             copy.DeleteFirst(token);
             continue;
         }
-        seen.insert(token);
         QString name = token;
         // The base of "logy" is the user variable y, also when the argument
         // is written straight after it ("logy8").
         const QString lower = LowerCase(token);
         if (lower.startsWith(QStringLiteral("logy")) && AllDigits(lower.mid(4)))
             name = QStringLiteral("y");
-        auto known = isVariable.constFind(name);
-        if (known == isVariable.cend())
-            known = isVariable.insert(name, IsVariableName(name));
-        if (*known && name != Except) {
-            const QString key = name.toCaseFolded();
-            if (!added.contains(key)) {
-                added.insert(key);
+        if (name != Except && IsVariableName(name)) {
+            const qsizetype addedBefore = added.size();
+            added.insert(name.toCaseFolded());
+            if (added.size() != addedBefore)
                 Names.Add(name);
-            }
         }
         copy.DeleteFirst(token);
     }

@@ -66,8 +66,12 @@ bool IsAsciiText(QStringView s)
 class TMergedLines
 {
 public:
-    explicit TMergedLines(const QStringList &lines)
+    // Expected: how many lines it will hold, so that its index of names is
+    // made large enough at once instead of hashing every name again as it
+    // grows.
+    TMergedLines(const QStringList &lines, qsizetype expected)
     {
+        m_byName.reserve(expected);
         for (const QString &line : lines)
             Append(line);
     }
@@ -152,7 +156,7 @@ private:
 
 void TVariableManager::Merge(const TStringList &Lines)
 {
-    TMergedLines merged(Variables.Lines());
+    TMergedLines merged(Variables.Lines(), Variables.Count() + Lines.Count());
     for (int i = 0; i < Lines.Count(); ++i) {
         const QString name = Lines.Names(i);
         const int at = name.isEmpty() ? -1 : merged.IndexOfName(name);
@@ -198,15 +202,13 @@ TVariableLookup::TVariableLookup(const TVariableManager &Variables) : m_count(Va
 {
     const TStringList &lines = Variables.Variables;
     m_values.reserve(lines.Count());
-    for (int i = 0; i < lines.Count(); ++i) {
+    // The first line of a name is the one the list's own look-up finds: taken
+    // from the end, it is the last written. One hashing per line.
+    for (int i = lines.Count() - 1; i >= 0; --i) {
         const QString &line = lines[i];
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        // The first line of a name is the one the list's own look-up finds.
-        const QString key = line.left(eq).toCaseFolded();
-        if (!m_values.contains(key))
-            m_values.insert(key, line.mid(eq + 1));
+        if (eq >= 0)
+            m_values.insert(line.left(eq).toCaseFolded(), line.mid(eq + 1));
     }
 }
 

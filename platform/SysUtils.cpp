@@ -835,15 +835,19 @@ QString TrimRight(const QString &s)
 
 QString DecodeUtf8Lossless(const QByteArray &bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    // No byte sequence gives more UTF-16 units than it has bytes, so the
+    // text is written into one buffer of that size: a file of a megabyte is
+    // read without growing a string a character at a time.
     const qsizetype n = bytes.size();
+    QString out(n, Qt::Uninitialized);
+    char16_t *w = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const begin = w;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     qsizetype i = 0;
     while (i < n) {
         const unsigned char c = p[i];
         if (c < 0x80) {
-            out += QChar(c);
+            *w++ = c;
             ++i;
             continue;
         }
@@ -874,18 +878,19 @@ QString DecodeUtf8Lossless(const QByteArray &bytes)
         // no UTF-8 either.
         valid = valid && cp >= lowest && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
         if (!valid) {
-            out += QChar(char16_t(0xDC00 + c));
+            *w++ = char16_t(0xDC00 + c);
             ++i;
             continue;
         }
         if (cp > 0xFFFF) {
-            out += QChar(QChar::highSurrogate(cp));
-            out += QChar(QChar::lowSurrogate(cp));
+            *w++ = QChar::highSurrogate(cp);
+            *w++ = QChar::lowSurrogate(cp);
         } else {
-            out += QChar(char16_t(cp));
+            *w++ = char16_t(cp);
         }
         i += len;
     }
+    out.truncate(w - begin);
     return out;
 }
 

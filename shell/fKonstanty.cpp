@@ -45,6 +45,18 @@ bool AskYesNo(QWidget *parent, const QString &caption, const QString &text)
            == QMessageBox::Yes;
 }
 
+// An item complete before it joins the list: the list is told of it once,
+// not of each of its texts.
+QTreeWidgetItem *NewItem(const QString &id, const QString &description, const QString &value, const QString &unit)
+{
+    auto *item = new QTreeWidgetItem();
+    item->setText(ColId, id);
+    item->setText(ColDescription, description);
+    item->setText(ColValue, value);
+    item->setText(ColUnit, unit);
+    return item;
+}
+
 } // namespace
 
 TkonstantyFrm::TkonstantyFrm(QWidget *parent) : KTandorelForm(parent), ui(new Ui::TkonstantyFrm)
@@ -105,18 +117,24 @@ QString TkonstantyFrm::Value(int index) const
 
 void TkonstantyFrm::AddItem(const QString &id, const QString &description, const QString &value, const QString &unit)
 {
-    auto *item = new QTreeWidgetItem(ui->ListView1);
-    item->setText(ColId, id);
-    item->setText(ColDescription, description);
-    item->setText(ColValue, value);
-    item->setText(ColUnit, unit);
+    ui->ListView1->addTopLevelItem(NewItem(id, description, value, unit));
 }
 
 TConstantLine ReadConstantLine(const QString &line)
 {
-    const QStringList fields = line.split(u'#');
-    TConstantLine constant{fields.value(ColId), fields.value(ColDescription), fields.value(ColValue),
-                           fields.value(ColUnit)};
+    // The fields up to the fourth "#"; what follows it is never split.
+    QString fields[4];
+    qsizetype from = 0;
+    for (QString &field : fields) {
+        if (from > line.size())
+            break;
+        qsizetype end = line.indexOf(u'#', from);
+        if (end < 0)
+            end = line.size();
+        field = line.mid(from, end - from);
+        from = end + 1;
+    }
+    TConstantLine constant{fields[ColId], fields[ColDescription], fields[ColValue], fields[ColUnit]};
     NormalizeDecimalSeparators(constant.Value);
     return constant;
 }
@@ -130,6 +148,13 @@ void TkonstantyFrm::NacitajKonstanty()
 {
     ui->ListView1->clear();
     m_fileRefused = false;
+    // Thousands of constants join the list at once: one insertion for the
+    // view to take in instead of one per item and text.
+    QList<QTreeWidgetItem *> items;
+    bool hasPi = false;
+    bool hasE = false;
+    const QString pi = QStringLiteral("$pi");
+    const QString e = QStringLiteral("$e");
     const QString fileName = FileName();
     if (!fileName.isEmpty() && QFileInfo::exists(fileName)) {
         TStringList lines;
@@ -140,21 +165,19 @@ void TkonstantyFrm::NacitajKonstanty()
             m_fileRefused = true;
             KMainProgram::Instance()->ReportFileTooLarge(fileName);
         }
+        items.reserve(lines.Count() + 2);
         for (const QString &line : lines.Lines()) {
             const TConstantLine constant = ReadConstantLine(line);
-            AddItem(constant.Id, constant.Description, constant.Value, constant.Unit);
+            hasPi = hasPi || constant.Id == pi;
+            hasE = hasE || constant.Id == e;
+            items.append(NewItem(constant.Id, constant.Description, constant.Value, constant.Unit));
         }
     }
-    auto has = [this](const QString &id) {
-        for (int i = 0; i < Count(); ++i)
-            if (Identifier(i) == id)
-                return true;
-        return false;
-    };
-    if (!has(QStringLiteral("$pi")))
-        AddItem(QStringLiteral("$pi"), msgLudolphsNumber, FormatFloat(Pattern, Pi), QString());
-    if (!has(QStringLiteral("$e")))
-        AddItem(QStringLiteral("$e"), msgEulerNumber, FormatFloat(Pattern, std::exp(Extended(1))), QString());
+    if (!hasPi)
+        items.append(NewItem(pi, msgLudolphsNumber, FormatFloat(Pattern, Pi), QString()));
+    if (!hasE)
+        items.append(NewItem(e, msgEulerNumber, FormatFloat(Pattern, std::exp(Extended(1))), QString()));
+    ui->ListView1->addTopLevelItems(items);
     FitColumns();
 }
 

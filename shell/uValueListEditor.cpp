@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 // The cell editor: Enter ends editing and reaches the grid's OnEnter, and
@@ -89,6 +90,15 @@ void TValueListEditor::SetTitles(const QString &keyTitle, const QString &valueTi
     horizontalHeader()->setVisible(!keyTitle.isEmpty() || !valueTitle.isEmpty());
 }
 
+namespace {
+
+void SetEditable(QTableWidgetItem *cell, bool editable)
+{
+    cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
+}
+
+} // namespace
+
 void TValueListEditor::PrepareRow(int row)
 {
     for (int column = 0; column < 2; ++column) {
@@ -97,8 +107,7 @@ void TValueListEditor::PrepareRow(int row)
             cell = new QTableWidgetItem();
             setItem(row, column, cell);
         }
-        const bool editable = column == 0 ? KeysEditable : ValuesEditable;
-        cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
+        SetEditable(cell, column == 0 ? KeysEditable : ValuesEditable);
     }
 }
 
@@ -114,13 +123,25 @@ void TValueListEditor::SetStrings(const QStringList &lines)
 {
     clearContents();
     setRowCount(int(lines.size()));
-    for (int row = 0; row < rowCount(); ++row) {
-        const QString &line = lines.at(row);
-        const qsizetype eq = line.indexOf(u'=');
-        PrepareRow(row);
-        item(row, 0)->setText(eq < 0 ? line : line.left(eq));
-        item(row, 1)->setText(eq < 0 ? QString() : line.mid(eq + 1));
+    const int rows = rowCount();
+    {
+        // Thousands of rows (the variables of a long input): each cell is
+        // complete before it joins the grid, and the model's signal of each
+        // cell is held back; the views hear of the whole range once.
+        const QSignalBlocker quiet(model());
+        for (int row = 0; row < rows; ++row) {
+            const QString &line = lines.at(row);
+            const qsizetype eq = line.indexOf(u'=');
+            auto *key = new QTableWidgetItem(eq < 0 ? line : line.left(eq));
+            auto *value = new QTableWidgetItem(eq < 0 ? QString() : line.mid(eq + 1));
+            SetEditable(key, KeysEditable);
+            SetEditable(value, ValuesEditable);
+            setItem(row, 0, key);
+            setItem(row, 1, value);
+        }
     }
+    if (rows > 0)
+        emit model()->dataChanged(model()->index(0, 0), model()->index(rows - 1, 1));
     EnsureOneRow();
 }
 

@@ -115,6 +115,25 @@ TEST_F(ConstantsWindow, ValuesTakeTheDecimalCommaAndAKnownPiIsNotAddedAgain)
     EXPECT_TRUE(w.Value(2).startsWith("2,71828")) << w.Value(2).toStdString();
 }
 
+TEST_F(ConstantsWindow, ReadingAgainReplacesTheListAndItsSelection)
+{
+    Dir.write("const.dat", "$g#gravity#9.81#m/s2\r\n$c#light#3e8#m/s\r\n");
+    TkonstantyFrm w;
+    w.TranslateTexts();
+    w.show();
+    Select(w, 1);
+    ASSERT_FALSE(w.ListView1()->selectedItems().isEmpty());
+    Dir.write("const.dat", "$h#planck#6.6e-34#J s\r\n");
+    // As at a change of language.
+    w.TranslateTexts();
+    ASSERT_EQ(w.Count(), 3);
+    EXPECT_EQ(Row(w, 0), QStringList({"$h", "planck", "6.6e-34", "J s"}));
+    EXPECT_EQ(w.Identifier(1), "$pi");
+    EXPECT_EQ(w.Identifier(2), "$e");
+    EXPECT_EQ(w.ListView1()->currentItem(), nullptr);
+    EXPECT_TRUE(w.ListView1()->selectedItems().isEmpty());
+}
+
 TEST_F(ConstantsWindow, WithoutALanguageFileNoConstantIsRead)
 {
     TProgramTranslator::FreeInstance();

@@ -3,6 +3,8 @@
 #include "platform/SysUtils.h"
 
 #include <QLineEdit>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,35 @@ TEST(ValueListEditor, LinesGoInAndComeOutAsNameValuePairs)
     grid.KeepOneRow = false;
     grid.SetStrings({});
     EXPECT_EQ(grid.rowCount(), 0);
+}
+
+TEST(ValueListEditor, FilledCellsAreEditableAsTheGridAllowsAndListenersHearOfThem)
+{
+    const bool cases[][2] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto &c : cases) {
+        TValueListEditor grid;
+        grid.KeysEditable = c[0];
+        grid.ValuesEditable = c[1];
+        QSignalSpy changed(grid.model(), &QAbstractItemModel::dataChanged);
+        grid.SetStrings({QStringLiteral("x=1"), QStringLiteral("y"), QStringLiteral("z=3")});
+        ASSERT_EQ(grid.rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 2; ++column) {
+                const Qt::ItemFlags flags = grid.item(row, column)->flags();
+                EXPECT_EQ(flags, (QTableWidgetItem().flags() & ~Qt::ItemIsEditable)
+                                     | (c[column] ? Qt::ItemIsEditable : Qt::NoItemFlags))
+                    << row << " " << column;
+            }
+        // Every filled cell lies in a range some signal named.
+        QSet<QPair<int, int>> told;
+        for (const QList<QVariant> &signal : changed) {
+            const auto from = signal.at(0).value<QModelIndex>(), to = signal.at(1).value<QModelIndex>();
+            for (int row = from.row(); row <= to.row(); ++row)
+                for (int column = from.column(); column <= to.column(); ++column)
+                    told.insert({row, column});
+        }
+        EXPECT_EQ(told.size(), 6);
+    }
 }
 
 TEST(ValueListEditor, KeyboardAddsAndDeletesRowsWhereAllowed)
