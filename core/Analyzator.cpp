@@ -50,26 +50,6 @@ void ReplaceEachFromStart(QString &s, QStringView oldText, QStringView newText)
     }
 }
 
-// The lower-case letters that occur in a text, one bit each. Results never
-// bring a lower-case letter into the text, so a name or operator word with a
-// letter that the text lacks cannot occur in it later either.
-quint32 LetterMask(QStringView s)
-{
-    quint32 mask = 0;
-    for (QChar c : s)
-        if (c >= u'a' && c <= u'z')
-            mask |= 1u << (c.unicode() - u'a');
-    return mask;
-}
-
-bool MayOccur(QStringView word, quint32 letters)
-{
-    for (QChar c : word)
-        if (c >= u'a' && c <= u'z' && !(letters & (1u << (c.unicode() - u'a'))))
-            return false;
-    return true;
-}
-
 // A bracket that holds nothing but one number token, such as "[-2.5e-3]":
 // evaluating it gives the token back unchanged, so the nested evaluation can
 // be left out.

@@ -132,6 +132,70 @@ void ComplexToStr(const TComplex &Z, QString &S)
     S = u'[' + ComplexLayout(Z, [](Extended x) { return FormatFloat(TokenPattern, x); }) + u']';
 }
 
+namespace {
+
+// Below this a whole number is written by the token pattern as its plain
+// digits, and read back exactly.
+constexpr Extended WholeTokenLimit = 1e15L;
+
+bool IsPlainWhole(Extended x)
+{
+    return std::fabs(x) < WholeTokenLimit && x == std::trunc(x) && !(x == 0 && std::signbit(x));
+}
+
+void AppendDigits(QVarLengthArray<char16_t, 64> &text, qint64 v)
+{
+    char16_t digits[20];
+    qsizetype n = 0;
+    quint64 m = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+    do {
+        digits[n++] = char16_t(u'0' + int(m % 10));
+        m /= 10;
+    } while (m != 0);
+    if (v < 0)
+        text.append(u'-');
+    while (n > 0)
+        text.append(digits[--n]);
+}
+
+} // namespace
+
+bool WriteWholeComplexToken(const TComplex &Z, QVarLengthArray<char16_t, 64> &Text)
+{
+    if (Z.ExpForm || !IsPlainWhole(Z.Re) || !IsPlainWhole(Z.Im))
+        return false;
+    Text.clear();
+    Text.append(u'[');
+    AppendDigits(Text, qint64(Z.Re));
+    if (Z.Im != 0) {
+        Text.append(Z.Im < 0 ? u'-' : u'+');
+        if (ImaginaryUnitFirst)
+            Text.append(ImaginaryUnit.unicode());
+        const qint64 magnitude = qint64(std::fabs(Z.Im));
+        if (magnitude != 1)
+            AppendDigits(Text, magnitude);
+        if (!ImaginaryUnitFirst)
+            Text.append(ImaginaryUnit.unicode());
+    }
+    Text.append(u']');
+    return true;
+}
+
+std::optional<Extended> WholeTokenValue(QStringView S)
+{
+    const qsizetype n = S.size();
+    if (n < 3 || n > 17 || S.front() != u'[' || S.back() != u']')
+        return std::nullopt;
+    qint64 v = 0;
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const char16_t c = S.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c - u'0');
+    }
+    return Extended(v);
+}
+
 void ComplexToStrDecimals(const TComplex &Z, quint8 Decimals, QString &S)
 {
     const QString pattern = Decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(Decimals, u'#');

@@ -8,8 +8,11 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <functional>
+#include <optional>
 
 struct TComplex
 {
@@ -34,6 +37,15 @@ QString ImaginaryUnitSuffix();
 void StrToComplex(const QString &S, TComplex &Z);
 // The expression token: "[" + text + "]", at most 16 decimals per number.
 void ComplexToStr(const TComplex &Z, QString &S);
+// ComplexToStr's token for a value in algebraic form whose parts are whole
+// numbers below 10^15 in magnitude (neither of them -0), written into Text
+// without the general float formatting; the token reads back as exactly Z.
+// False, with Text untouched, for any other value.
+bool WriteWholeComplexToken(const TComplex &Z, QVarLengthArray<char16_t, 64> &Text);
+// The value StrToComplex reads from a token of 1 to 15 decimal digits in
+// brackets ("[2]": real, algebraic, no imaginary part); none for any other
+// text.
+std::optional<Extended> WholeTokenValue(QStringView S);
 // Display text without brackets with at most Decimals decimals per number.
 void ComplexToStrDecimals(const TComplex &Z, quint8 Decimals, QString &S);
 

@@ -19,15 +19,33 @@ using TComplexText = TReduction<TComplex>;
 
 TComplex ReadComplex(QStringView s)
 {
+    // A whole number token ("[2]", as a variable's value leaves one in
+    // every place it stood) reads at once.
+    if (const std::optional<Extended> whole = WholeTokenValue(s))
+        return TComplex{*whole, 0, false};
     TComplex z;
     StrToComplex(s.toString(), z);
     return z;
 }
 
+// An operand's value: the one kept beside its token, or else the one its
+// text reads as.
+TComplex OperandValue(const TComplexText::TOperand &operand)
+{
+    return operand.Value ? *operand.Value : ReadComplex(operand.Text);
+}
+
 // A complex token is read again from its text: the text of an exponential
-// form does not read back as the value it was written from.
+// form does not read back as the value it was written from. Only a value
+// in algebraic form with whole parts is written at once (its text then
+// reads back as the very value, which is kept beside it).
 void SetToken(TTokenResult<TComplex> &result, const TComplex &z)
 {
+    if (WriteWholeComplexToken(z, result.Text)) {
+        result.HasValue = true;
+        result.Value = z;
+        return;
+    }
     QString s;
     ComplexToStr(z, s);
     result.SetText(s);
@@ -51,7 +69,7 @@ void ReduceAbs(TComplexText &t)
                 [](size_t, const TComplexText::TOperand &, const TComplexText::TOperand &right,
                    TTokenResult<TComplex> &result) {
                     TComplex r;
-                    ComplexAbs(ReadComplex(right.Text), r);
+                    ComplexAbs(OperandValue(right), r);
                     SetToken(result, r);
                     return true;
                 });
@@ -82,7 +100,7 @@ bool ReducePowers(TComplexText &t, TCalculationError &err, QString &value)
                                      throw ERangeError();
                                  const quint16 n = RangeToUInt16(Round(e));
                                  TComplex r;
-                                 ComplexIntPower(ReadComplex(left.Text), n, r);
+                                 ComplexIntPower(OperandValue(left), n, r);
                                  SetToken(result, r);
                                  return true;
                              });
@@ -97,8 +115,8 @@ void ReduceBinary(TComplexText &t, QChar a, QChar b, bool outsideTokens)
         [](QChar op, const TComplexText::TOperand &left, const TComplexText::TOperand &right,
            TTokenResult<TComplex> &result) {
             // An empty left operand (a sign that starts the text) reads as 0.
-            const TComplex x = ReadComplex(left.Text);
-            const TComplex y = ReadComplex(right.Text);
+            const TComplex x = OperandValue(left);
+            const TComplex y = OperandValue(right);
             TComplex r;
             switch (op.unicode()) {
             case u'*':
@@ -140,8 +158,14 @@ void Evaluate(TComplexText &t, TCalculationError &Err, QString &Value, TTokenRes
         SetErrorCode(Err, 1);
     }
     Value = t.Text.ToString();
-    if (result)
+    if (result) {
         result->SetText(Value);
+        // A bracket's value goes along with its token when it is known.
+        if (const TComplex *known = t.Text.Size() > 0 ? t.ValueAt(0) : nullptr; known && IsSingleToken(Value)) {
+            result->HasValue = true;
+            result->Value = *known;
+        }
+    }
 }
 
 } // namespace
@@ -274,8 +298,12 @@ void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStri
     CheckBrackets(s.Text(), Expr, Err);
 
     QString names = LowerCase(s.Text()) + u'+';
+    // A long text holds few of the letters: most names need no search.
+    const quint32 letters = LetterMask(names);
     for (int n = 0; n < Names.Count(); ++n) {
         const QString &name = Names[n];
+        if (!MayOccur(name, letters))
+            continue;
         if (name != u"abs") {
             const qsizetype p = names.indexOf(name);
             if (p >= 0)

@@ -214,7 +214,11 @@ void CheckModuloSyntax(const QString &Expr, TCalculationError &Err, const TStrin
     CheckBrackets(s.Text(), Expr, Err);
 
     const QString lower = LowerCase(s.Text());
+    // A long text holds few of the letters: most names need no search.
+    const quint32 letters = LetterMask(lower);
     for (int n = 0; n < Names.Count(); ++n) {
+        if (!MayOccur(Names[n], letters))
+            continue;
         const qsizetype p = lower.indexOf(Names[n]);
         if (p >= 0)
             return s.Fail(14, p, p + Names[n].size());

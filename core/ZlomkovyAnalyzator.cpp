@@ -342,8 +342,10 @@ bool ReduceOperators(TReduction<typename P::Fraction> &t, TCalculationError &err
 bool ExpressionHasNoFunction(const QString &Expr, const TStringList &Names)
 {
     const QString s = Expr + u'+';
+    // A long text holds few of the letters: most names need no search.
+    const quint32 letters = LetterMask(s);
     for (int n = 0; n < Names.Count(); ++n)
-        if (s.contains(Names[n]))
+        if (MayOccur(Names[n], letters) && s.contains(Names[n]))
             return false;
     return true;
 }

@@ -4,7 +4,8 @@
 #include "platform/FloatMath.h"
 
 #include <cmath>
-#include <string>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -309,17 +310,39 @@ void TPrvocisla::Generate(quint16 Limit)
     Dirty = false;
 }
 
-QString FractionIntToStr(TFractionInt V)
+namespace {
+
+// The decimal digits of V (with "-" before a negative one), written so that
+// they end just before End; gives where they begin. A long sum writes a token
+// per operation, so this works in place, and in 64 bits while they suffice.
+char16_t *WriteDecimal(TFractionInt V, char16_t *End)
 {
     UInt m = Magnitude(V);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), char('0' + int(m % 10)));
+    while (m > std::numeric_limits<quint64>::max()) {
+        *--End = char16_t(u'0' + int(m % 10));
         m /= 10;
-    } while (m != 0);
+    }
+    quint64 small = quint64(m);
+    do {
+        *--End = char16_t(u'0' + int(small % 10));
+        small /= 10;
+    } while (small != 0);
     if (V < 0)
-        digits.insert(digits.begin(), '-');
-    return QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+        *--End = u'-';
+    return End;
+}
+
+// Room for the digits and sign of any 128-bit number.
+constexpr qsizetype DecimalRoom = 41;
+
+} // namespace
+
+QString FractionIntToStr(TFractionInt V)
+{
+    char16_t buffer[DecimalRoom];
+    char16_t *const end = buffer + DecimalRoom;
+    const char16_t *begin = WriteDecimal(V, end);
+    return QString(reinterpret_cast<const QChar *>(begin), end - begin);
 }
 
 void FractionFromFloat(TFraction &F, Extended X)
@@ -360,17 +383,12 @@ void StrToFraction(const QString &S, TFraction &F)
 
 namespace {
 
-QString PartText(TFractionInt v)
-{
-    return FractionIntToStr(v);
-}
-
 QString PartText(Extended v)
 {
     return FloatToStr(v);
 }
 
-// The token of either kind of fraction.
+// The token of a fraction with 80-bit parts.
 template <class F>
 QString InputString(const F &fraction)
 {
@@ -387,7 +405,21 @@ QString InputString(const F &fraction)
 
 void FractionToInputString(const TFraction &F, QString &S)
 {
-    S = InputString(F);
+    // InputString's token, written from its end in one buffer.
+    const TFraction f = NormalisedSigns(F);
+    char16_t buffer[2 * DecimalRoom + 4];
+    char16_t *const end = buffer + std::size(buffer);
+    char16_t *p = end;
+    *--p = u']';
+    if (f.Denominator != 1) {
+        p = WriteDecimal(f.Denominator, p);
+        *--p = u'|';
+    }
+    p = WriteDecimal(f.Numerator, p);
+    if (f.Numerator >= 0)
+        *--p = u'+';
+    *--p = u'[';
+    S = QString(reinterpret_cast<const QChar *>(p), end - p);
 }
 
 void FractionToDisplayString(const TFraction &F, quint8 Radix, QString &S)

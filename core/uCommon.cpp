@@ -185,6 +185,23 @@ void LowerAsciiInPlace(QString &S)
 
 // ----------------------------------------------------------- preprocessing
 
+quint32 LetterMask(QStringView s)
+{
+    quint32 mask = 0;
+    for (QChar c : s)
+        if (c >= u'a' && c <= u'z')
+            mask |= 1u << (c.unicode() - u'a');
+    return mask;
+}
+
+bool MayOccur(QStringView word, quint32 letters)
+{
+    for (QChar c : word)
+        if (c >= u'a' && c <= u'z' && !(letters & (1u << (c.unicode() - u'a'))))
+            return false;
+    return true;
+}
+
 void AdjustErrorPositions(const QString &Typed, TCalculationError &Err)
 {
     if (Err.ErrorStart == 0 && Err.ErrorEnd == 0)

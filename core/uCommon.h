@@ -168,6 +168,13 @@ extern const TConstantItems *ConstantItems;
 
 // ----------------------------------------------------------- preprocessing
 
+// The lower-case letters that occur in a text, one bit each. A name or
+// operator word with a lower-case letter that a text lacks cannot occur in
+// it (MayOccur false); the results of an evaluation never bring a
+// lower-case letter into its text, so neither can it occur there later.
+quint32 LetterMask(QStringView s);
+bool MayOccur(QStringView word, quint32 letters);
+
 // Stripped is the expression without blanks, Typed the same as typed. Sets
 // code 10 (a ")" without partner, which wins) or 11 (the outermost unclosed
 // "(") with a one-character span mapped to Typed; Err is left untouched when
