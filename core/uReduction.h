@@ -17,6 +17,7 @@
 #include "core/uCommon.h"
 
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -191,6 +192,22 @@ public:
     // A token with the value its text reads as (Known), or with none.
     void PushLeft(QStringView token, const V *value) { Text.PushLeft(token, Slot(value)); }
     void PushRight(QStringView token, const V *value) { Text.PushRight(token, Slot(value)); }
+
+    // The N characters from Start of the whole text; they lie all in Left
+    // or all in Right.
+    QStringView Span(qsizetype start, qsizetype n) const
+    {
+        const qsizetype left = Text.LeftSize();
+        return start < left ? Text.Left().mid(start, n) : Text.Right().mid(start - left, n);
+    }
+    // Whether a value is kept for any of those characters.
+    bool HoldsValues(qsizetype start, qsizetype n) const
+    {
+        for (qsizetype i = start; i < start + n; ++i)
+            if (ValueAt(i))
+                return true;
+        return false;
+    }
 
     // The value of the token whose "[" is at I of the whole text.
     const V *ValueAt(qsizetype i) const
@@ -611,15 +628,33 @@ using TTextEvaluator = void (*)(TReduction<V> &text, TCalculationError &err, QSt
 template <class V>
 bool ReduceBracketsOrFail(TReduction<V> &t, TCalculationError &Err, QString &Value, TTextEvaluator<V> evaluate)
 {
+    // A variable's value stands in brackets wherever the variable stood: a
+    // long text that uses it many times holds the same bracket many times.
+    // A short one that keeps no values is text alone, and its contents give
+    // the same token each time they are evaluated at this level.
+    constexpr qsizetype ShortContents = 40;
+    QHash<QString, TTokenResult<V>> evaluated;
     const TBracketOutcome outcome = ReduceBrackets(
         t, nullptr, [&](const TReduction<V> &outer, qsizetype start, qsizetype length, TTokenResult<V> &result) {
+            QString contents;
+            if (length <= ShortContents && !outer.HoldsValues(start, length)) {
+                contents = outer.Span(start, length).toString();
+                const auto known = evaluated.constFind(contents);
+                if (known != evaluated.cend()) {
+                    result = *known;
+                    return true;
+                }
+            }
             TReduction<V> inner;
             inner.AssignFrom(outer, start, length);
             TCalculationError local;
             QString value;
             evaluate(inner, local, value, &result);
-            if (local.ErrorCode == 0)
+            if (local.ErrorCode == 0) {
+                if (!contents.isNull())
+                    evaluated.insert(contents, result);
                 return true;
+            }
             Err = local;
             Value.clear();
             return false;
