@@ -469,7 +469,53 @@ int TNameWalk::TPositions::First() const
 
 TNameWalk::TNameWalk(const QString &Text) : m_text(Text)
 {
-    const int n = int(Text.size());
+    // Without an exponent mark every name is taken where it stands, whole:
+    // nothing before it can hold an occurrence of it (the names before it
+    // are gone, and only an exponent mark could start one), and taking it
+    // leaves the rest as it was. The walk then just goes along the text.
+    for (qsizetype i = 1; i < Text.size(); ++i)
+        if (IsE(Text.at(i)) && IsNumberPart(Text.at(i - 1))) {
+            Build();
+            return;
+        }
+    m_straight = true;
+    m_cursor = StraightStartFrom(0);
+}
+
+int TNameWalk::StraightStartFrom(int From) const
+{
+    for (int i = From; i < int(m_text.size()); ++i)
+        if (m_text.at(i) == u'$' || IsAsciiLetter(m_text.at(i)))
+            return i;
+    return -1;
+}
+
+int TNameWalk::StraightLength() const
+{
+    int i = m_cursor;
+    if (m_text.at(i) == u'$')
+        ++i;
+    while (i < int(m_text.size()) && (IsAsciiLetter(m_text.at(i)) || IsAsciiDigit(m_text.at(i))))
+        ++i;
+    return i - m_cursor;
+}
+
+QString TNameWalk::StraightText() const
+{
+    QString t;
+    t.reserve(m_text.size());
+    int from = 0;
+    for (const auto &[start, length] : m_gone) {
+        t += QStringView(m_text).mid(from, start - from);
+        from = start + length;
+    }
+    t += QStringView(m_text).mid(from);
+    return t;
+}
+
+void TNameWalk::Build()
+{
+    const int n = int(m_text.size());
     m_starts.Resize(n);
     m_es.Resize(n);
     m_next.resize(n);
@@ -480,7 +526,7 @@ TNameWalk::TNameWalk(const QString &Text) : m_text(Text)
     }
     m_head = n > 0 ? 0 : -1;
     for (int i = 0; i < n; ++i) {
-        const QChar c = Text.at(i);
+        const QChar c = m_text.at(i);
         if (IsE(c))
             m_es.Insert(i);
         if (IsStart(i))
@@ -512,6 +558,8 @@ void TNameWalk::Refresh(int I)
 
 QString TNameWalk::Next() const
 {
+    if (m_straight)
+        return m_cursor < 0 ? QString() : m_text.mid(m_cursor, StraightLength());
     const int start = m_starts.First();
     if (start < 0)
         return QString();
@@ -565,6 +613,22 @@ bool TNameWalk::DeleteFirst(const QString &Sub)
 {
     if (Sub.isEmpty())
         return false;
+    if (m_straight) {
+        if (m_cursor >= 0) {
+            const int length = StraightLength();
+            if (QStringView(m_text).mid(m_cursor, length) == Sub) {
+                m_gone.push_back({m_cursor, length});
+                m_cursor = StraightStartFrom(m_cursor + length);
+                return true;
+            }
+        }
+        // Anything but the name itself: the walk goes on in full, on what
+        // is left of the text.
+        m_text = StraightText();
+        m_straight = false;
+        m_gone.clear();
+        Build();
+    }
     // Before the first name the text holds no "$" and no letter but
     // exponent marks, so an occurrence of a name that starts there can only
     // start at an "e". Anything else is looked for from the start.
@@ -601,6 +665,8 @@ bool TNameWalk::DeleteFirst(const QString &Sub)
 
 QString TNameWalk::Text() const
 {
+    if (m_straight)
+        return StraightText();
     QString t;
     for (int i = m_head; i >= 0; i = m_next[i])
         t += m_text.at(i);

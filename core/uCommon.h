@@ -19,6 +19,8 @@
 
 #include <bitset>
 #include <set>
+#include <utility>
+#include <vector>
 
 // ------------------------------------------------------------ error record
 
@@ -277,8 +279,14 @@ public:
     QString Text() const;
 
 private:
+    void Build();
     bool IsStart(int I) const;
     void Refresh(int I);
+    // The walk along a text without exponent marks: the first "$" or letter
+    // from From on (-1: none), and the length of the name at the cursor.
+    int StraightStartFrom(int From) const;
+    int StraightLength() const;
+    QString StraightText() const;
     bool MatchesAt(int I, const QString &Sub) const;
     void Unlink(int I);
 
@@ -304,6 +312,12 @@ private:
     };
 
     QString m_text;
+    // Along the text: the next name's start and the names taken so far
+    // (start and length each); the lists below are built only when the
+    // walk leaves it.
+    bool m_straight = false;
+    int m_cursor = -1;
+    std::vector<std::pair<int, int>> m_gone;
     QList<int> m_next, m_prev;
     int m_head = -1;
     TPositions m_starts; // live positions where a name may begin

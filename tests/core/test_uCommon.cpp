@@ -672,37 +672,52 @@ TEST_F(Common, MapKeyboardChar)
 
 // The walk against the rule it keeps, applied to the text itself: random
 // texts rich in exponent marks, "$" names, digits after letters and names
-// that differ only in letter case.
+// that differ only in letter case; and texts without exponent marks, which
+// the walk goes along, now and then deleting something other than the name
+// it found (as "logy" deletes "y"), which makes it walk in full from there.
 TEST_F(Common, NameWalkMatchesTakingNamesFromTheText)
 {
-    const QString alphabet = QStringLiteral("eeEExXyY12.,+*$(a$lnog ");
+    const QString withExponents = QStringLiteral("eeEExXyY12.,+*$(a$lnog ");
+    const QString withoutExponents = QStringLiteral("xXyYab12+*$(lnog e");
     quint32 seed = 12345;
     auto random = [&seed](int n) {
         seed = seed * 1103515245u + 12345u;
         return int((seed >> 8) % quint32(n));
     };
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
+        const bool exponents = round < 3000;
+        const QString &alphabet = exponents ? withExponents : withoutExponents;
         QString text;
-        const int length = 1 + random(round < 2900 ? 24 : 400);
+        const int length = 1 + random(round % 3000 < 2900 ? 24 : 400);
         for (int k = 0; k < length; ++k)
             text += alphabet.at(random(int(alphabet.size())));
+        if (!exponents)
+            text.replace(QStringLiteral("1e"), QStringLiteral("1+e"))
+                .replace(QStringLiteral("2e"), QStringLiteral("2*e"));
+        // What each step deletes: the name found, or (without exponents,
+        // one time in seven) its last letter.
+        auto deleted = [&](const QString &token, int step) {
+            return !exponents && (step + round) % 7 == 3 ? token.right(1) : token;
+        };
         QStringList expected;
         QString rest = text;
-        for (;;) {
+        for (int step = 0;; ++step) {
             QString token;
             NextToken(rest, token);
             if (token.isEmpty())
                 break;
             expected << token;
-            const qsizetype at = rest.indexOf(token);
+            const QString gone = deleted(token, step);
+            const qsizetype at = rest.indexOf(gone);
             ASSERT_GE(at, 0) << text.toStdString();
-            rest.remove(at, token.size());
+            rest.remove(at, gone.size());
         }
         QStringList walked;
         TNameWalk walk(text);
-        for (QString token = walk.Next(); !token.isEmpty(); token = walk.Next()) {
+        int step = 0;
+        for (QString token = walk.Next(); !token.isEmpty(); token = walk.Next(), ++step) {
             walked << token;
-            ASSERT_TRUE(walk.DeleteFirst(token)) << text.toStdString();
+            ASSERT_TRUE(walk.DeleteFirst(deleted(token, step))) << text.toStdString();
         }
         EXPECT_EQ(walked, expected) << text.toStdString();
         EXPECT_EQ(walk.Text(), rest) << text.toStdString();
