@@ -321,6 +321,10 @@ void BM_EnterSameVariableReal(benchmark::State &state)
 {
     Enter(state, SameVariable(Summable), "sbRealne");
 }
+void BM_EnterSameVariableFractions(benchmark::State &state)
+{
+    Enter(state, SameVariable(Longest), "sbRealne", "sbDec", true);
+}
 void BM_EnterSameVariableComplex(benchmark::State &state)
 {
     Enter(state, SameVariable(Longest), "sbKomplexne");
@@ -386,6 +390,7 @@ BENCHMARK(BM_EnterOnesModulo)->UI;
 BENCHMARK(BM_EnterOnesHexadecimal)->UI;
 BENCHMARK(BM_EnterNestedSine)->UI;
 BENCHMARK(BM_EnterSameVariableReal)->UI;
+BENCHMARK(BM_EnterSameVariableFractions)->UI;
 BENCHMARK(BM_EnterSameVariableComplex)->UI;
 BENCHMARK(BM_EnterSameVariableModulo)->UI;
 BENCHMARK(BM_EnterErrorAtTheEnd)->UI;

@@ -165,6 +165,7 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
     // they are while the text is walked, so a long text that uses a few
     // names many times reads each value once.
     QSet<QString> settled;
+    QString previous; // the last one settled
     // Every name is checked until none is left, as CollectVariables walks
     // them: stopping at the last letter but "e" would let a variable "e"
     // after a function name ('ln(e)') reach the evaluator unchecked.
@@ -174,7 +175,7 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
             break;
         if (name.compare(QStringLiteral("logy"), Qt::CaseInsensitive) == 0)
             name = name.right(1);
-        if (!settled.contains(name)) {
+        if (name != previous && !settled.contains(name)) {
             if (name != Exempt && IsVariableName(name)) {
                 QString value = vars.GetValue(name);
                 if (value.isEmpty()) {
@@ -211,6 +212,7 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
                 }
             }
             settled.insert(name);
+            previous = name;
         }
         if (!copy.DeleteFirst(name))
             break;

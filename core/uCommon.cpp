@@ -558,8 +558,16 @@ void TNameWalk::Refresh(int I)
 
 QString TNameWalk::Next() const
 {
-    if (m_straight)
-        return m_cursor < 0 ? QString() : m_text.mid(m_cursor, StraightLength());
+    if (m_straight) {
+        if (m_cursor < 0)
+            return QString();
+        // A text that uses a few names many times gives the same one again
+        // and again: it is shared, not copied each time.
+        const QStringView name = QStringView(m_text).mid(m_cursor, StraightLength());
+        if (name != m_last)
+            m_last = name.toString();
+        return m_last;
+    }
     const int start = m_starts.First();
     if (start < 0)
         return QString();
@@ -677,6 +685,11 @@ QString TNameWalk::Text() const
 
 namespace {
 
+struct TViewHash
+{
+    size_t operator()(QStringView v) const { return qHash(v); }
+};
+
 // The text being rewritten by the variable substitution, as a chain of
 // pieces: runs of letters and digits, and the characters between them.
 // A name can only be whole at the end of a run (a letter or digit after it
@@ -705,11 +718,13 @@ public:
 
     // One pass for a variable name: every whole occurrence becomes
     // Replacement, which later passes see like the rest of the text.
-    void Pass(const QString &Name, const QString &Replacement)
+    // False when the text held no place of the name to look at (and the
+    // pass changed nothing).
+    bool Pass(const QString &Name, const QString &Replacement)
     {
         const QList<int> runs = m_index.take(Name);
         if (runs.isEmpty())
-            return;
+            return false;
         // The pieces only point into their texts: the replacement is kept
         // once, not copied into every place it goes.
         const int source = int(m_sources.size());
@@ -749,6 +764,7 @@ public:
             }
             m_length += replacementLength - qsizetype(Name.size());
         }
+        return true;
     }
 
     QString Text() const
@@ -777,11 +793,6 @@ private:
     {
         int first = -1;
         int last = -1;
-    };
-
-    struct ViewHash
-    {
-        size_t operator()(QStringView v) const { return qHash(v); }
     };
 
     static bool IsRunChar(QChar c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
@@ -872,10 +883,88 @@ private:
     int m_head = -1;
     qsizetype m_length = 0;
     QSet<QString> m_names;
-    std::unordered_map<QStringView, const QString *, ViewHash> m_byView;
+    std::unordered_map<QStringView, const QString *, TViewHash> m_byView;
     std::set<int> m_lengths;
     QHash<QString, QList<int>> m_index;
 };
+
+// The passes at once, where each can only replace whole runs: when every
+// run of letters and digits that ends with a name is that name, and no run
+// of a replacement ends with one, no pass leaves a run that ends with a name
+// behind it (neither a rest before the name nor a run of its replacement),
+// so each pass replaces the runs equal to its name, whatever the others
+// do. One scan then gives the text all the passes give. False (S as it was)
+// when the text or a replacement does not allow it.
+bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QString, QString> &Replacements)
+{
+    std::unordered_map<QStringView, const QString *, TViewHash> byView;
+    std::set<qsizetype> lengths;
+    for (const QString &name : Names) {
+        byView.emplace(QStringView(name), &name);
+        lengths.insert(name.size());
+    }
+    const auto isRunChar = [](QChar c) { return IsAsciiLetter(c) || IsAsciiDigit(c); };
+    // The name a run equals; nullptr when it ends with none; false when it
+    // ends with one without being it.
+    const auto nameOf = [&](QStringView run, const QString *&name) {
+        name = nullptr;
+        for (const qsizetype length : lengths) {
+            if (length > run.size())
+                break;
+            if (!IsAsciiLetter(run.at(run.size() - length)))
+                continue;
+            const auto found = byView.find(run.right(length));
+            if (found == byView.end())
+                continue;
+            if (length != run.size())
+                return false;
+            name = found->second;
+        }
+        return true;
+    };
+    for (const QString &replacement : Replacements)
+        for (qsizetype i = 0; i < replacement.size();) {
+            qsizetype j = i;
+            while (j < replacement.size() && isRunChar(replacement.at(j)))
+                ++j;
+            const QString *name = nullptr;
+            if (j > i && (!nameOf(QStringView(replacement).mid(i, j - i), name) || name))
+                return false;
+            i = qMax(j, i + 1);
+        }
+    QString out;
+    out.reserve(S.size());
+    QStringView lastRun;
+    const QString *lastName = nullptr;
+    for (qsizetype i = 0; i < S.size();) {
+        if (!isRunChar(S.at(i))) {
+            out += S.at(i++);
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < S.size() && isRunChar(S.at(j)))
+            ++j;
+        const QStringView run = QStringView(S).mid(i, j - i);
+        const QString *name = lastName;
+        if (lastRun.isNull() || run != lastRun) {
+            if (!nameOf(run, name))
+                return false;
+            lastRun = run;
+            lastName = name;
+        }
+        // The test of TSubstitution::IsWholeAtEnd for a run that is the name.
+        const QChar before = i > 0 ? S.at(i - 1) : QChar();
+        const bool whole = name && !(before == u'$' || (IsAsciiLetter(before) && !IsE(before)))
+                           && !(IsE(name->at(0)) && !before.isNull() && IsNumberPart(before));
+        if (whole)
+            out += Replacements.value(*name);
+        else
+            out += run;
+        i = j;
+    }
+    S = out;
+    return true;
+}
 
 } // namespace
 
@@ -920,30 +1009,38 @@ void SubstituteVariables(QString &S)
     // The names in the order the passes take them: each pass takes the
     // first name of what is left of the text and then deletes it there.
     TNameWalk rest(S);
-    QStringList passes;
+    // Each name with the number of passes in a row that take it.
+    QList<std::pair<QString, int>> passes;
     QSet<QString> names;
     QHash<QString, bool> isVariable;
     for (QString name = rest.Next(); !name.isEmpty(); name = rest.Next()) {
-        auto known = isVariable.constFind(name);
-        if (known == isVariable.cend())
-            known = isVariable.insert(name, IsVariableName(name));
-        if (*known) {
-            passes.append(name);
-            names.insert(name);
+        if (!passes.isEmpty() && passes.back().first == name) {
+            ++passes.back().second;
+        } else {
+            auto known = isVariable.constFind(name);
+            if (known == isVariable.cend())
+                known = isVariable.insert(name, IsVariableName(name));
+            if (*known) {
+                passes.append({name, 1});
+                names.insert(name);
+            }
         }
         rest.DeleteFirst(name);
     }
     if (passes.isEmpty())
         return;
     const TVariableLookup values(*variables);
-    TSubstitution text(S, names);
     QHash<QString, QString> replacements;
-    for (const QString &name : passes) {
-        auto r = replacements.constFind(name);
-        if (r == replacements.cend())
-            r = replacements.insert(
-                name, LowerCase(QLatin1Char('(') + WithoutBlanks(values.GetValue(name)) + QLatin1Char(')')));
-        text.Pass(name, *r);
+    for (const QString &name : names)
+        replacements.insert(name,
+                            LowerCase(QLatin1Char('(') + WithoutBlanks(values.GetValue(name)) + QLatin1Char(')')));
+    if (SubstituteWholeRuns(S, names, replacements))
+        return;
+    TSubstitution text(S, names);
+    for (const auto &[name, repeats] : passes) {
+        // A pass that finds no place of the name changes nothing, and so
+        // neither does the same pass again.
+        for (int k = 0; k < repeats && text.Pass(name, replacements[name]); ++k) {}
     }
     S = text.Text();
 }
@@ -970,7 +1067,14 @@ void CollectVariables(const QString &Expr, TStringList &Names, const QString &Ex
     // that leaves the size as it was found the token there.
     QSet<QString> seen;
     seen.reserve(runs);
+    // The name just taken is seen already, without hashing it again.
+    QString previous;
     for (QString token = copy.Next(); !token.isEmpty(); token = copy.Next()) {
+        if (token == previous) {
+            copy.DeleteFirst(token);
+            continue;
+        }
+        previous = token;
         const qsizetype seenBefore = seen.size();
         seen.insert(token);
         if (seen.size() == seenBefore) {

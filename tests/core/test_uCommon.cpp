@@ -724,6 +724,68 @@ TEST_F(Common, NameWalkMatchesTakingNamesFromTheText)
     }
 }
 
+// The substitution against its rule applied pass by pass to the text
+// itself: each pass takes the next name of what is left of the text, and
+// replaces each whole occurrence of it, from left to right, by its value in
+// brackets. Random texts and values, with and without letters in the values
+// and with names that end other names, in both number sets that differ.
+TEST_F(Common, SubstituteVariablesMatchesPassesOverTheText)
+{
+    using ExpressionChars::IsAsciiDigit;
+    using ExpressionChars::IsAsciiLetter;
+    const QString alphabet = QStringLiteral("xyab2e.,+*$(xxyy ");
+    const QStringList values = {"2", "1e3", "3/4", "-1", "2e", "b", "1+2j", "x", "ab", ""};
+    quint32 seed = 777;
+    auto random = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    auto isRunChar = [](QChar c) { return IsAsciiLetter(c) || IsAsciiDigit(c); };
+    auto isNumberPart = [](QChar c) { return c == u',' || c == u'.' || IsAsciiDigit(c) || c == u'e' || c == u'E'; };
+    for (int round = 0; round < 4000; ++round) {
+        numberSet(round % 2 == 0 ? 0 : 1);
+        TVariableManager::Instance()->Clear();
+        const bool plain = round % 3 != 0; // values without letters
+        for (const char *name : {"x", "y", "xy", "ab", "e", "b2", "ye"})
+            if (random(4) != 0)
+                TVariableManager::Instance()->SetValue(QString::fromLatin1(name),
+                                                       values.at(random(plain ? 4 : int(values.size()))));
+        QString text;
+        const int length = 1 + random(round < 3900 ? 30 : 500);
+        for (int k = 0; k < length; ++k)
+            text += alphabet.at(random(int(alphabet.size())));
+
+        QString expected = text.toLower();
+        if (TVariableManager::Instance()->Count() > 0) {
+            QString rest = expected;
+            for (;;) {
+                QString name;
+                NextToken(rest, name);
+                if (name.isEmpty())
+                    break;
+                if (IsVariableName(name)) {
+                    const QString replacement =
+                        (u'(' + TVariableManager::Instance()->GetValue(name).remove(u' ') + u')').toLower();
+                    for (qsizetype at = expected.indexOf(name); at >= 0;) {
+                        const QChar before = at > 0 ? expected.at(at - 1) : QChar();
+                        const qsizetype end = at + name.size();
+                        const bool whole = !(before == u'$' || (IsAsciiLetter(before) && before.toLower() != u'e'))
+                                           && !(end < expected.size() && isRunChar(expected.at(end)))
+                                           && !(name.at(0) == u'e' && !before.isNull() && isNumberPart(before));
+                        if (whole)
+                            expected.replace(at, name.size(), replacement);
+                        at = expected.indexOf(name, whole ? at + replacement.size() : at + 1);
+                    }
+                }
+                rest.remove(rest.indexOf(name), name.size());
+            }
+        }
+        QString substituted = text;
+        SubstituteVariables(substituted);
+        EXPECT_EQ(substituted, expected) << text.toStdString() << " " << round;
+    }
+}
+
 // A function name, in any letter case and with digits after it, is no
 // variable; anything else made of other letters is, in real mode.
 TEST_F(Common, FunctionNamesAndTheirDigitFormsAreNoVariables)
