@@ -210,3 +210,72 @@ TEST_F(ComplexNumbers, ArithmeticFaultsRaise)
     EXPECT_THROW(ComplexMul(big, big, c), EOverflow);
     EXPECT_THROW(ComplexIntPower(TComplex{10, 0, false}, 6000, c), EOverflow);
 }
+
+// The token written at once for whole parts against ComplexToStr's general
+// formatting, and against what StrToComplex reads back; and the reading of
+// a token of digits against StrToComplex. Random values of every size up to
+// the limit and beyond it, both unit placings and separators.
+TEST_F(ComplexNumbers, WholeTokensMatchTheGeneralWriterAndReader)
+{
+    quint64 seed = 99;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    auto part = [&]() -> long double {
+        switch (next() % 8) {
+        case 0:
+            return 0;
+        case 1:
+            return next() % 2 ? 1 : -1;
+        case 2:
+            return -0.0L;
+        case 3:
+            return (long double)(next() % 1000000000000000ull) * (next() % 2 ? 1 : -1);
+        case 4:
+            return 1e15L - (long double)(next() % 3) + (next() % 2 ? 0 : 1);
+        case 5:
+            return (long double)(next() % 100000) + 0.5L;
+        default:
+            return (long double)(next() % 1000) * (next() % 2 ? 1 : -1);
+        }
+    };
+    int written = 0;
+    for (int k = 0; k < 40000; ++k) {
+        if (k == 20000)
+            UseUnitAfter();
+        DecimalSeparator = k % 3 == 0 ? u',' : u'.';
+        const TComplex z{part(), part(), next() % 10 == 0};
+        QVarLengthArray<char16_t, 64> text;
+        if (!WriteWholeComplexToken(z, text))
+            continue;
+        ++written;
+        const QString token(reinterpret_cast<const QChar *>(text.constData()), text.size());
+        QString general;
+        ComplexToStr(z, general);
+        ASSERT_EQ(token, general) << double(z.Re) << " " << double(z.Im);
+        const TComplex back = Read(token);
+        EXPECT_TRUE(back.Re == z.Re && std::signbit(back.Re) == std::signbit(z.Re) && back.Im == z.Im
+                    && std::signbit(back.Im) == std::signbit(z.Im) && !back.ExpForm)
+            << token.toStdString();
+    }
+    EXPECT_GT(written, 10000);
+
+    for (int k = 0; k < 20000; ++k) {
+        QString digits;
+        const int length = 1 + int(next() % 18);
+        for (int d = 0; d < length; ++d)
+            digits += QChar(u'0' + int(next() % 10));
+        const QString token = u'[' + digits + u']';
+        const std::optional<long double> quick = WholeTokenValue(token);
+        if (length > 15) {
+            EXPECT_FALSE(quick.has_value()) << token.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(quick.has_value()) << token.toStdString();
+        const TComplex read = Read(token);
+        EXPECT_TRUE(*quick == read.Re && read.Im == 0 && !read.ExpForm) << token.toStdString();
+    }
+    for (const char16_t *other : {u"[]", u"2", u"[2", u"[-2]", u"[2.5]", u"[2e3]", u"[j2]", u"[+2]", u"[ 2]"})
+        EXPECT_FALSE(WholeTokenValue(QStringView(other)).has_value()) << QString::fromUtf16(other).toStdString();
+}

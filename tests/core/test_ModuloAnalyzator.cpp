@@ -197,3 +197,50 @@ TEST_F(ModuloAnalyzer, CheckerCodesAndSpans)
         EXPECT_TRUE(e.ErrorText.isEmpty());
     }
 }
+
+// The same bracket many times over (a variable's value wherever it stood)
+// against the rule itself: each pair evaluated on its own and its residue
+// written in its place, then the operators. Random texts of a few short
+// contents, each used many times, some of them division by zero, under
+// moduli prime and not.
+TEST_F(ModuloAnalyzer, RepeatedBracketsGiveWhatEachEvaluatedAloneGives)
+{
+    const QStringList contents = {"3", "2+5", "4*6-1", "6/3", "1-6", "5/0", "0", "3/2", "2*2*2"};
+    quint32 seed = 31;
+    auto random = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    for (int round = 0; round < 1500; ++round) {
+        Modulus = quint16(QList<int>{7, 5, 6, 11, 251}.at(random(5)));
+        const int pool = 1 + random(3);
+        QString text;
+        QString flat;
+        int failing = -1; // the code of the last failing bracket, which is met first
+        const int count = 1 + random(round < 1450 ? 12 : 600);
+        for (int k = 0; k < count; ++k) {
+            if (k > 0) {
+                const QChar op = QStringLiteral("+-*/").at(random(4));
+                text += op;
+                flat += op;
+            }
+            const QString &inner = contents.at(random(pool * 3));
+            text += u'(' + inner + u')';
+            const Outcome alone = Evaluate(inner);
+            if (alone.Err.ErrorCode != 0) {
+                failing = alone.Err.ErrorCode;
+                flat += u'0';
+            } else {
+                flat += alone.Value;
+            }
+        }
+        const Outcome whole = Evaluate(text);
+        if (failing >= 0) {
+            EXPECT_EQ(whole.Err.ErrorCode, failing) << text.toStdString();
+            continue;
+        }
+        const Outcome expected = Evaluate(flat);
+        EXPECT_EQ(whole.Err.ErrorCode, expected.Err.ErrorCode) << text.toStdString();
+        EXPECT_EQ(whole.Value, expected.Value) << text.toStdString();
+    }
+}

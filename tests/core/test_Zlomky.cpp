@@ -11,6 +11,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -313,4 +315,50 @@ TEST(Fractions, Powers)
     // 0 to a negative power leaves a zero denominator for the reader to refuse.
     PowerFraction(F(0, 1), r, F(-1, 1));
     EXPECT_EQ(Text(r), u"1/0");
+}
+
+// The token writer against the rule it follows, written the plain way: the
+// sign on the numerator, "+" before a numerator that is not negative, "|"
+// and the denominator only when it is not 1; every digit of 128-bit parts.
+TEST(FractionTokens, WriterMatchesThePlainRule)
+{
+    auto digits = [](TFractionInt v) {
+        unsigned __int128 m = v < 0 ? (unsigned __int128)0 - (unsigned __int128)v : (unsigned __int128)v;
+        std::string s;
+        do {
+            s.insert(s.begin(), char('0' + int(m % 10)));
+            m /= 10;
+        } while (m != 0);
+        return (v < 0 ? "-" : "") + s;
+    };
+    auto plain = [&digits](TFraction f) {
+        if (f.Denominator < 0) {
+            f.Numerator = -f.Numerator;
+            f.Denominator = -f.Denominator;
+        }
+        std::string t = (f.Numerator >= 0 ? "+" : "") + digits(f.Numerator);
+        if (f.Denominator != 1)
+            t += '|' + digits(f.Denominator);
+        return QString::fromStdString('[' + t + ']');
+    };
+    const TFractionInt max = std::numeric_limits<TFractionInt>::max();
+    quint64 seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed;
+    };
+    auto randomPart = [&] {
+        // Every size of part, from one digit to the whole 128 bits.
+        const int bits = int(next() % 127);
+        TFractionInt v = (TFractionInt(next()) << 64 | TFractionInt(next())) & ((TFractionInt(1) << bits) - 1);
+        return next() % 2 ? -v : v;
+    };
+    std::vector<TFraction> cases = {F(0, 1),   F(1, 1), F(-1, 1),  F(0, 5),      F(3, -4),
+                                    F(-3, -4), F(5, 0), F(max, 1), F(-max, max), F(max, -1)};
+    for (int k = 0; k < 20000; ++k)
+        cases.push_back(F(randomPart(), k % 3 == 0 ? 1 : randomPart()));
+    for (const TFraction &f : cases) {
+        EXPECT_EQ(InputString(f), plain(f)) << digits(f.Numerator) << '/' << digits(f.Denominator);
+        EXPECT_EQ(FractionIntToStr(f.Numerator), QString::fromStdString(digits(f.Numerator)));
+    }
 }
