@@ -176,12 +176,14 @@ void BracketComplexLiterals(QString &S)
     // move the rest of a long text once per literal.
     const QString in = S;
     const qsizetype n = in.size();
-    QString out;
-    out.reserve(in.size() + in.size() / 2);
+    // Each literal brings two brackets; literals may touch ("jj" is two),
+    // so there are at most as many as characters.
+    QString out(3 * n, Qt::Uninitialized);
+    QChar *w = out.data();
     qsizetype i = 0;
     while (i < n) {
         if (!IsLiteralChar(in.at(i))) {
-            out += in.at(i);
+            *w++ = in.at(i);
             ++i;
             continue;
         }
@@ -197,11 +199,13 @@ void BracketComplexLiterals(QString &S)
             if (!take)
                 break;
         }
-        out += u'[';
-        out += QStringView(in).mid(i, j - i);
-        out += u']';
+        *w++ = u'[';
+        for (qsizetype k = i; k < j; ++k)
+            *w++ = in.at(k);
+        *w++ = u']';
         i = j;
     }
+    out.truncate(w - out.constData());
     // Every run of "[" and then every run of "]" shrinks to one.
     S = WithSingleBrackets(out);
 }

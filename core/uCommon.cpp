@@ -1182,11 +1182,13 @@ QString WithSingleBrackets(const QString &S)
     // Deleting the first "[[" (then "]]") one character at a time until none
     // is left shrinks every run to one; deleting a "[" never joins two "]".
     auto collapse = [](const QString &t, QChar c) {
-        QString r;
-        r.reserve(t.size());
+        QString r(t.size(), Qt::Uninitialized);
+        QChar *w = r.data();
+        const QChar *d = t.constData();
         for (qsizetype k = 0; k < t.size(); ++k)
-            if (!(t.at(k) == c && k > 0 && t.at(k - 1) == c))
-                r += t.at(k);
+            if (!(d[k] == c && k > 0 && d[k - 1] == c))
+                *w++ = d[k];
+        r.truncate(w - r.constData());
         return r;
     };
     return collapse(collapse(S, u'['), u']');

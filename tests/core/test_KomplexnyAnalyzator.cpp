@@ -244,7 +244,8 @@ TEST_F(ComplexAnalyzer, BracketsComplexLiterals)
     const Case cases[] = {
         {u"3+j4", u"[3]+[j4]"},         {u"2.5e^-j30", u"[2.5e^-j30]"}, {u"2e-5", u"[2e]-[5]"},
         {u"[3]+2", u"[3]+[2]"},         {u"4jj", u"[4j][j]"},           {u"e^j30*2j", u"[e^j30]*[2j]"},
-        {u"abs(3+4j)", u"abs([3]+[4j])"},
+        {u"abs(3+4j)", u"abs([3]+[4j])"}, {u"jjjj", u"[j][j][j][j]"},   {u"j", u"[j]"},
+        {u"", u""},
     };
     // clang-format on
     for (const Case &c : cases) {
