@@ -1272,6 +1272,13 @@ bool FunctionNamesTakeArguments(QStringView s, const TStringList &names, QString
         std::vector<qsizetype> Origins;
         QChar Follower;
     };
+    // A long text of a few letters holds no name at all, and needs no runs.
+    const quint32 present = LetterMask(s);
+    bool anyName = false;
+    for (int n = 0; n < names.Count() && !anyName; ++n)
+        anyName = MayOccur(names[n], present);
+    if (!anyName)
+        return true;
     std::vector<TRun> runs;
     quint32 letters = 0;
     for (qsizetype i = 0; i < s.size();) {
