@@ -561,12 +561,17 @@ QString TNameWalk::Next() const
     if (m_straight) {
         if (m_cursor < 0)
             return QString();
-        // A text that uses a few names many times gives the same one again
-        // and again: it is shared, not copied each time.
+        // A text that uses a few names many times gives the same ones again
+        // and again: they are shared, not copied each time.
         const QStringView name = QStringView(m_text).mid(m_cursor, StraightLength());
-        if (name != m_last)
-            m_last = name.toString();
-        return m_last;
+        for (const QString &recent : m_recent)
+            if (recent == name)
+                return recent;
+        constexpr qsizetype Kept = 16;
+        if (m_recent.size() == Kept)
+            m_recent.removeFirst();
+        m_recent.append(name.toString());
+        return m_recent.back();
     }
     const int start = m_starts.First();
     if (start < 0)

@@ -317,7 +317,7 @@ private:
     // walk leaves it.
     bool m_straight = false;
     int m_cursor = -1;
-    mutable QString m_last; // the name Next gave last, along the text
+    mutable QList<QString> m_recent; // the last names Next gave, along the text
     std::vector<std::pair<int, int>> m_gone;
     QList<int> m_next, m_prev;
     int m_head = -1;
