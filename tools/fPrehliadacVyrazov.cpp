@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -907,14 +908,21 @@ void TPrehliadacVyrazovFrm::DeleteSelected()
     QMessageBox box(QMessageBox::Warning, ReallyDeleteCaption, ReallyDelete, QMessageBox::Yes | QMessageBox::No, this);
     if (box.exec() != QMessageBox::Yes)
         return;
-    if (NodeKind(SelectedNode) == NodeLibrary && SelectedNode == SelectedLibrary->GetDocumentElement())
+    QDomElement removed;
+    if (NodeKind(SelectedNode) == NodeLibrary && SelectedNode == SelectedLibrary->GetDocumentElement()) {
         SelectedLibrary->MarkDeleted(true);
-    else
-        SelectedLibrary->RemoveNode(SelectedNode);
+    } else {
+        removed = SelectedNode;
+        SelectedLibrary->RemoveNode(removed);
+    }
     if (item == m_renamingItem)
         m_renamingItem = nullptr;
+    // The items go first, while the removed element still holds its
+    // subtree: then they only let go of it, and it is freed in one piece
+    // away from the window.
     delete item;
     Select(nullptr);
+    DiscardNode(std::exchange(removed, QDomElement()));
 }
 
 void TPrehliadacVyrazovFrm::CopyNode()
@@ -966,20 +974,25 @@ void TPrehliadacVyrazovFrm::DropOnItem(TXMLNodeItem *dragged, TXMLNodeItem *targ
         return;
     // Into the target, or beside it (into the element that holds it).
     QTreeWidgetItem *parent = moved.parentNode() == target->Ref.Node ? target : target->parent();
-    if (moved == dragged->Ref.Node) {
-        // Moved within its library: its items still show it, and a category
-        // of thousands need not be built again.
-        dragged->parent()->removeChild(dragged);
-        InsertSorted(parent, dragged);
-        parent->setExpanded(true);
-        Select(dragged);
-        EnableActions();
-        return;
+    // The element moved itself, so its items still show it; a category of
+    // thousands need not be built again, only told its new library.
+    if (dragged->Ref.Library != destination) {
+        std::vector<QTreeWidgetItem *> pending{dragged};
+        while (!pending.empty()) {
+            auto *item = static_cast<TXMLNodeItem *>(pending.back());
+            pending.pop_back();
+            item->Ref.Library = destination;
+            for (int i = 0; i < item->childCount(); ++i)
+                pending.push_back(item->child(i));
+        }
     }
-    delete dragged;
+    dragged->parent()->removeChild(dragged);
+    InsertSorted(parent, dragged);
+    parent->setExpanded(true);
     // The moved node is selected, so that what is shown and what the
     // actions work on are one node.
-    ShowNewChild(parent, moved);
+    Select(dragged);
+    EnableActions();
 }
 
 void TPrehliadacVyrazovFrm::ShowNewChild(QTreeWidgetItem *parent, const QDomElement &node)

@@ -4,11 +4,13 @@
 #include "platform/IOUtils.h"
 
 #include <QByteArrayView>
+#include <QDomAttr>
 #include <QDomNamedNodeMap>
 #include <QDomNodeList>
 #include <QDomProcessingInstruction>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -120,63 +122,19 @@ bool WithinNestingLimit(const QByteArray &data)
 // Where an attribute stands in a saved element: the program's own in a
 // fixed order, foreign ones after them by name. The document service keeps
 // no order of its own, and files should not change from save to save.
-int AttributeRank(const QString &name)
+const QStringList &KnownAttributes()
 {
     static const QStringList known{QStringLiteral("name"),        QStringLiteral("notation"),
                                    QStringLiteral("description"), QStringLiteral("version"),
                                    QStringLiteral("date"),        QStringLiteral("author"),
                                    QStringLiteral("author-web"),  QStringLiteral("author-email")};
-    const qsizetype rank = known.indexOf(name);
-    return rank < 0 ? int(known.size()) : int(rank);
+    return known;
 }
 
-void WriteNode(QXmlStreamWriter &writer, const QDomNode &node)
+int AttributeRank(const QString &name)
 {
-    switch (node.nodeType()) {
-    case QDomNode::ElementNode: {
-        const QDomElement element = node.toElement();
-        writer.writeStartElement(element.tagName());
-        // Names and values are read in one pass: the document service finds
-        // an attribute by name or position only by walking its map.
-        const QDomNamedNodeMap attributes = element.attributes();
-        std::vector<std::pair<QString, QString>> pairs;
-        pairs.reserve(size_t(attributes.count()));
-        for (int i = 0; i < attributes.count(); ++i) {
-            const QDomNode attribute = attributes.item(i);
-            pairs.emplace_back(attribute.nodeName(), attribute.nodeValue());
-        }
-        std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
-            const int ra = AttributeRank(a.first);
-            const int rb = AttributeRank(b.first);
-            return ra != rb ? ra < rb : a.first < b.first;
-        });
-        for (const auto &[name, value] : pairs)
-            writer.writeAttribute(name, value);
-        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-            WriteNode(writer, child);
-        writer.writeEndElement();
-        break;
-    }
-    case QDomNode::TextNode:
-        writer.writeCharacters(node.nodeValue());
-        break;
-    case QDomNode::CDATASectionNode:
-        writer.writeCDATA(node.nodeValue());
-        break;
-    case QDomNode::CommentNode:
-        writer.writeComment(node.nodeValue());
-        break;
-    case QDomNode::ProcessingInstructionNode:
-        // The declaration is written anew: the bytes are always UTF-8.
-        if (node.nodeName() != QStringLiteral("xml"))
-            writer.writeProcessingInstruction(node.nodeName(), node.nodeValue());
-        break;
-    case QDomNode::EntityReferenceNode:
-        writer.writeEntityReference(node.nodeName());
-        break;
-    default:
-        break;
-    }
+    const qsizetype rank = KnownAttributes().indexOf(name);
+    return rank < 0 ? int(KnownAttributes().size()) : int(rank);
 }
 
 // A character that XML does not allow anywhere (control characters but
@@ -218,24 +176,113 @@ int ForbiddenCharacter(const QDomNode &node)
     return c;
 }
 
+// An element's attributes in the order they are saved. The program's own
+// are looked up by name; only an element that holds others is read through
+// its map, which the document service walks from its start for every item.
+void SavedAttributes(QDomElement element, std::vector<std::pair<QString, QString>> &pairs)
+{
+    pairs.clear();
+    const QDomNamedNodeMap attributes = element.attributes();
+    const int count = attributes.count();
+    for (int rank = 0; rank < int(KnownAttributes().size()) && int(pairs.size()) < count; ++rank) {
+        const QString &name = KnownAttributes().at(rank);
+        const QDomAttr attribute = element.attributeNode(name);
+        if (!attribute.isNull())
+            pairs.emplace_back(name, attribute.value());
+    }
+    if (int(pairs.size()) == count)
+        return;
+    pairs.clear();
+    pairs.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QDomNode attribute = attributes.item(i);
+        pairs.emplace_back(attribute.nodeName(), attribute.nodeValue());
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
+        const int ra = AttributeRank(a.first);
+        const int rb = AttributeRank(b.first);
+        return ra != rb ? ra < rb : a.first < b.first;
+    });
+}
+
+// Writes Node and returns true, or returns false as soon as it meets a
+// character that XML does not allow (the output is then incomplete): the
+// check rides along the one walk that writing needs.
+bool WriteNode(QXmlStreamWriter &writer, const QDomNode &node, std::vector<std::pair<QString, QString>> &pairs)
+{
+    if (node.isElement()) {
+        const QDomElement element = node.toElement();
+        const QString tag = element.tagName();
+        if (ForbiddenCharacter(tag) >= 0 || ForbiddenCharacter(element.nodeValue()) >= 0)
+            return false;
+        writer.writeStartElement(tag);
+        SavedAttributes(element, pairs);
+        for (const auto &[name, value] : pairs) {
+            if (ForbiddenCharacter(name) >= 0 || ForbiddenCharacter(value) >= 0)
+                return false;
+            writer.writeAttribute(name, value);
+        }
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            if (!WriteNode(writer, child, pairs))
+                return false;
+        writer.writeEndElement();
+        return true;
+    }
+    if (ForbiddenCharacter(node) >= 0)
+        return false;
+    switch (node.nodeType()) {
+    case QDomNode::TextNode:
+        writer.writeCharacters(node.nodeValue());
+        break;
+    case QDomNode::CDATASectionNode:
+        writer.writeCDATA(node.nodeValue());
+        break;
+    case QDomNode::CommentNode:
+        writer.writeComment(node.nodeValue());
+        break;
+    case QDomNode::ProcessingInstructionNode:
+        // The declaration is written anew: the bytes are always UTF-8.
+        if (node.nodeName() != QStringLiteral("xml"))
+            writer.writeProcessingInstruction(node.nodeName(), node.nodeValue());
+        break;
+    case QDomNode::EntityReferenceNode:
+        writer.writeEntityReference(node.nodeName());
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 QString ForbiddenCharacterText(const char *holder, int c)
 {
     return QStringLiteral("the %1 holds a character that XML does not allow (U+%2)")
         .arg(QLatin1String(holder), QString::number(c, 16).toUpper().rightJustified(4, u'0'));
 }
 
-// The document as saved: UTF-8, indented by two blanks.
-QByteArray Serialize(const QDomDocument &document)
+// The document as saved: UTF-8, indented by two blanks; false (and Data
+// incomplete) when it holds a character that XML does not allow. The text
+// is built as a string and encoded once: a writer on a device encodes and
+// writes every fragment on its own, which costs more than all the rest. On
+// a string the writer leaves the encoding out of the declaration, so that
+// is put back.
+bool Serialize(const QDomDocument &document, QByteArray &data)
 {
-    QByteArray data;
-    QXmlStreamWriter writer(&data);
+    QString text;
+    QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(2);
     writer.writeStartDocument();
+    std::vector<std::pair<QString, QString>> pairs; // reused by every element
     for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling())
-        WriteNode(writer, child);
+        if (!WriteNode(writer, child, pairs))
+            return false;
     writer.writeEndDocument();
-    return data;
+    static const QString bare = QStringLiteral("<?xml version=\"1.0\"?>");
+    if (text.startsWith(bare))
+        text.replace(0, bare.size(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    data = text.toUtf8();
+    return true;
 }
 
 } // namespace
@@ -480,9 +527,23 @@ QDomElement TKniznicaVyrazov::InsertNode(QDomElement parent, const QDomNode &nod
 {
     if (parent.isNull() || node.isNull())
         return QDomElement();
-    QDomNode adopted = node;
-    if (adopted.ownerDocument() != Document)
-        adopted = Document.importNode(node, true);
+    if (node.ownerDocument() != Document)
+        return InsertAt(parent, Document.importNode(node, true), index);
+    return InsertAt(parent, node, index);
+}
+
+QDomElement TKniznicaVyrazov::MoveNode(TKniznicaVyrazov *source, QDomElement node, QDomElement parent, int index)
+{
+    if (!source || parent.isNull() || node.isNull() || node == source->GetDocumentElement()
+        || node.parentNode().isNull())
+        return QDomElement();
+    if (source != this)
+        source->RemoveNode(node);
+    return InsertAt(parent, node, index);
+}
+
+QDomElement TKniznicaVyrazov::InsertAt(QDomElement parent, const QDomNode &adopted, int index)
+{
     const QDomNodeList children = parent.childNodes();
     QDomNode inserted;
     if (index >= 0 && index < children.count())
@@ -516,13 +577,15 @@ bool TKniznicaVyrazov::Save(QString *errorText)
         return true;
     }
 
-    if (const int c = ForbiddenCharacter(Document); c >= 0) {
+    QByteArray data;
+    if (!Serialize(Document, data)) {
+        // The walk that found it first tells which character it is.
         if (errorText)
-            *errorText = ForbiddenCharacterText("library", c);
+            *errorText = ForbiddenCharacterText("library", ForbiddenCharacter(Document));
         return false;
     }
     QString reason;
-    if (!TryWriteFileAtomically(FileName, Serialize(Document), reason)) {
+    if (!TryWriteFileAtomically(FileName, data, reason)) {
         if (errorText)
             *errorText = reason;
         return false;
@@ -550,5 +613,33 @@ QDomNode KNodeClipboard::GetNode() const
 void KNodeClipboard::Clear()
 {
     Node = QDomNode();
-    m_holder = QDomDocument();
+    DiscardDocument(std::exchange(m_holder, QDomDocument()));
+}
+
+// ----------------------------------------------------------- freeing
+
+namespace {
+
+// Freeing a subtree of thousands of nodes takes as long as building it; no
+// one else refers to it, so it is freed on the thread pool.
+template <class TNode>
+void FreeOnPool(TNode node)
+{
+    if (node.isNull())
+        return;
+    QThreadPool::globalInstance()->start([node = std::move(node)]() mutable { node = TNode(); });
+}
+
+} // namespace
+
+void DiscardNode(QDomNode node)
+{
+    if (!node.parentNode().isNull())
+        return; // still in a document, which keeps it
+    FreeOnPool(std::move(node));
+}
+
+void DiscardDocument(QDomDocument document)
+{
+    FreeOnPool(std::move(document));
 }

@@ -93,6 +93,12 @@ public:
     // drop from another library) is imported first. Returns the element that
     // now stands in this document.
     QDomElement InsertNode(QDomElement parent, const QDomNode &node, int index);
+    // Moves Node (an element of library Source, this one or another) into
+    // Parent's children at Index, counted as InsertNode counts: the element
+    // itself moves, with no copy made, and leaves Source's file as a copy
+    // inserted here and the original removed there would. Returns Node,
+    // null when it cannot move (the document element, a detached node).
+    QDomElement MoveNode(TKniznicaVyrazov *source, QDomElement node, QDomElement parent, int index);
     void MarkDeleted(bool flag);
 
     // Only when Modified: deletes the file when marked deleted, otherwise
@@ -104,10 +110,18 @@ public:
     bool Save(QString *errorText = nullptr);
 
 private:
+    QDomElement InsertAt(QDomElement parent, const QDomNode &adopted, int index);
     QDomElement DescriptionChild(const QDomElement &parent) const;
     void SetDescription(QDomElement parent, const QString &description, bool replace);
     void WriteVariables(QDomElement expr, const TStringList &variables);
 };
+
+// Hands over the last reference to a node taken out of its document (or to
+// a whole document): its subtree is freed away from the interface thread.
+// The caller keeps no other reference into it. A node still in a document
+// is left to that document.
+void DiscardNode(QDomNode node);
+void DiscardDocument(QDomDocument document);
 
 // The position of Node among its parent's child nodes, -1 without parent.
 int ChildIndex(const QDomNode &node);

@@ -395,20 +395,13 @@ QDomElement DropNode(TKniznicaVyrazov *source, const QDomElement &dragged, TKniz
     const bool beside = before || !IsContainer(target);
     const QDomElement parent = beside ? target.parentNode().toElement() : target;
     int index = beside ? ChildIndex(target) : FirstContentIndex(target);
-    if (source == destination) {
-        // Within one library the element itself moves, which leaves the file
-        // as a copy put in its place with the original removed would, without
-        // copying a subtree that may hold thousands of nodes. Put before
-        // itself, it stays where it is.
-        if (parent.childNodes().item(index) == dragged)
-            ++index;
-        return destination->InsertNode(parent, dragged, index);
-    }
-    // Into another library: imported there (one copy), then removed here.
-    const QDomElement moved = destination->InsertNode(parent, dragged, index);
-    if (!moved.isNull())
-        source->RemoveNode(dragged);
-    return moved;
+    // The element itself moves, also into another library: the files come
+    // out as a copy put in its place with the original removed would leave
+    // them, without copying (and then freeing) a subtree that may hold
+    // thousands of nodes. Put before itself, it stays where it is.
+    if (parent.childNodes().item(index) == dragged)
+        ++index;
+    return destination->MoveNode(source, dragged, parent, index);
 }
 
 QDomElement PasteNode(TKniznicaVyrazov *destination, const QDomElement &target, const QDomNode &copied)

@@ -148,10 +148,9 @@ bool IsSameOrDescendant(const QDomNode &a, const QDomNode &b);
 bool CanDrop(const QDomElement &dragged, const QDomElement &target, bool before);
 // Moves Dragged (of library Source) onto Target (of library Destination):
 // before Target when Before is set or Target is no container (an
-// expression), otherwise as Target's first shown child. The element is
-// moved within its library, or imported into another and then removed
-// from its source. Returns the moved element (Dragged itself within one
-// library), null when refused.
+// expression), otherwise as Target's first shown child. The element itself
+// moves, within its library or into another (see MoveNode). Returns it,
+// null when refused.
 QDomElement DropNode(TKniznicaVyrazov *source, const QDomElement &dragged, TKniznicaVyrazov *destination,
                      const QDomElement &target, bool before);
 // Pastes a copy of Copied before Target of library Destination. A library

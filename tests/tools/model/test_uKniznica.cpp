@@ -6,11 +6,17 @@
 #include "tests/support/TempProgramDir.h"
 
 #include <QDir>
+#include <QDomNamedNodeMap>
 #include <QDomNodeList>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamWriter>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -495,6 +501,116 @@ TEST_F(Library, RoundTripKeepsWhatItDoesNotKnow)
     EXPECT_EQ(name, "Ångström");
     EXPECT_EQ(notation, "a<b & \"c\"");
     EXPECT_EQ(description, "š|č <&>");
+}
+
+namespace {
+
+// The bytes a stream writer on a device gives for Node, attributes put in
+// the saved order by sorting the whole map: what the files have always
+// held, written the slow and plain way.
+void WriteReference(QXmlStreamWriter &writer, const QDomNode &node)
+{
+    const QStringList known{"name", "notation", "description", "version",
+                            "date", "author",   "author-web",  "author-email"};
+    auto rank = [&known](const QString &name) {
+        const qsizetype r = known.indexOf(name);
+        return r < 0 ? known.size() : r;
+    };
+    switch (node.nodeType()) {
+    case QDomNode::ElementNode: {
+        writer.writeStartElement(node.toElement().tagName());
+        std::vector<std::pair<QString, QString>> pairs;
+        const QDomNamedNodeMap attributes = node.attributes();
+        for (int i = 0; i < attributes.count(); ++i)
+            pairs.emplace_back(attributes.item(i).nodeName(), attributes.item(i).nodeValue());
+        std::sort(pairs.begin(), pairs.end(), [&rank](const auto &a, const auto &b) {
+            return rank(a.first) != rank(b.first) ? rank(a.first) < rank(b.first) : a.first < b.first;
+        });
+        for (const auto &[name, value] : pairs)
+            writer.writeAttribute(name, value);
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            WriteReference(writer, child);
+        writer.writeEndElement();
+        break;
+    }
+    case QDomNode::TextNode:
+        writer.writeCharacters(node.nodeValue());
+        break;
+    case QDomNode::CDATASectionNode:
+        writer.writeCDATA(node.nodeValue());
+        break;
+    case QDomNode::CommentNode:
+        writer.writeComment(node.nodeValue());
+        break;
+    case QDomNode::ProcessingInstructionNode:
+        if (node.nodeName() != QStringLiteral("xml"))
+            writer.writeProcessingInstruction(node.nodeName(), node.nodeValue());
+        break;
+    case QDomNode::EntityReferenceNode:
+        writer.writeEntityReference(node.nodeName());
+        break;
+    default:
+        break;
+    }
+}
+
+QByteArray ReferenceBytes(const QDomDocument &document)
+{
+    QByteArray data;
+    QXmlStreamWriter writer(&data);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(2);
+    writer.writeStartDocument();
+    for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling())
+        WriteReference(writer, child);
+    writer.writeEndDocument();
+    return data;
+}
+
+} // namespace
+
+TEST(LibrarySave, BytesAreThoseOfTheStreamWriter)
+{
+    // Every kind of node, attributes in every order (foreign ones among the
+    // program's own), and texts that need escaping: markup characters,
+    // quotes, tabs, line breaks and carriage returns as character
+    // references, characters beyond the basic plane, "]]>" in a text.
+    const QByteArray file =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE library>\n"
+        "<?tandorel keep=\"yes\"?>\n"
+        "<!-- head -->\n"
+        "<library zeta=\"z\" author-email=\"e@x\" name=\"L &amp; &lt;M&gt;\" date=\"1.2.2026\" "
+        "author=\"A &quot;q&quot; &apos;s&apos;\" version=\"0.1\" author-web=\"w\" alpha=\"a\">\n"
+        "  <desc>one|two \\| three &amp; &lt;four&gt; ]]&gt; \xf0\x9f\x98\x80</desc>\n"
+        "  <category colour=\"red\" name=\"Tab&#9;line&#10;cr&#13;end\">\n"
+        "    <expr notation=\"a&lt;b &amp;&amp; c&gt;d\" name=\"\xc3\x85ngstr\xc3\xb6m\" x:y=\"ns\">"
+        "<desc></desc><var description=\"d&#9;t\" name=\"a\"/><var name=\"\" description=\"\"/>"
+        "mixed <b>bold</b> text\n\t  with blanks  <![CDATA[<raw> & ]]><!--c--><?pi data?></expr>\n"
+        "    <category name=\"Empty\"/>\n"
+        "    <other>  </other>\n"
+        "  </category>\n"
+        "  <expr name=\"  spaced  \" notation=\"\"/>\n"
+        "</library>\n"
+        "<!-- tail -->\n";
+    TempProgramDir dir;
+    dir.write(QStringLiteral("every.xml"), file);
+    dir.write(QStringLiteral("other.xml"), "<library name=\"Other\"><category name=\"Moved\"><expr name=\"m\" "
+                                           "notation=\"1\"/></category></library>");
+    TKniznicaVyrazov lib;
+    TKniznicaVyrazov other;
+    ASSERT_TRUE(lib.LoadFromFile(dir.file(QStringLiteral("every.xml"))));
+    ASSERT_TRUE(other.LoadFromFile(dir.file(QStringLiteral("other.xml"))));
+    // Nodes made here, and one moved in from another library.
+    lib.AddExpression(lib.GetDocumentElement(), QStringLiteral("new <&> \"'"), QStringLiteral("x\ty\nz\r"),
+                      QStringLiteral("d|\\|e"), ListOf({"x=a<b", "y=\"q\""}));
+    lib.AddCategory(lib.GetDocumentElement(), QString());
+    lib.MoveNode(&other, other.GetDocumentElement().firstChildElement(), lib.GetDocumentElement(), 2);
+
+    const QByteArray expected = ReferenceBytes(lib.Document);
+    ASSERT_TRUE(lib.Save());
+    EXPECT_EQ(dir.read(QStringLiteral("every.xml")), expected);
+    EXPECT_TRUE(expected.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 }
 
 TEST(LibrarySave, DeclaredEncodingFollowsTheBytesWritten)
