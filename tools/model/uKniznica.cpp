@@ -2,6 +2,7 @@
 
 #include "platform/Classes.h"
 #include "platform/IOUtils.h"
+#include "tools/model/uXmlText.h"
 
 #include <QByteArrayView>
 #include <QDomAttr>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cstring>
@@ -208,45 +208,45 @@ void SavedAttributes(QDomElement element, std::vector<std::pair<QString, QString
 // Writes Node and returns true, or returns false as soon as it meets a
 // character that XML does not allow (the output is then incomplete): the
 // check rides along the one walk that writing needs.
-bool WriteNode(QXmlStreamWriter &writer, const QDomNode &node, std::vector<std::pair<QString, QString>> &pairs)
+bool WriteNode(TXmlTextWriter &writer, const QDomNode &node, std::vector<std::pair<QString, QString>> &pairs)
 {
     if (node.isElement()) {
         const QDomElement element = node.toElement();
         const QString tag = element.tagName();
         if (ForbiddenCharacter(tag) >= 0 || ForbiddenCharacter(element.nodeValue()) >= 0)
             return false;
-        writer.writeStartElement(tag);
+        writer.StartElement(tag);
         SavedAttributes(element, pairs);
         for (const auto &[name, value] : pairs) {
             if (ForbiddenCharacter(name) >= 0 || ForbiddenCharacter(value) >= 0)
                 return false;
-            writer.writeAttribute(name, value);
+            writer.Attribute(name, value);
         }
         for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
             if (!WriteNode(writer, child, pairs))
                 return false;
-        writer.writeEndElement();
+        writer.EndElement();
         return true;
     }
     if (ForbiddenCharacter(node) >= 0)
         return false;
     switch (node.nodeType()) {
     case QDomNode::TextNode:
-        writer.writeCharacters(node.nodeValue());
+        writer.Characters(node.nodeValue());
         break;
     case QDomNode::CDATASectionNode:
-        writer.writeCDATA(node.nodeValue());
+        writer.CData(node.nodeValue());
         break;
     case QDomNode::CommentNode:
-        writer.writeComment(node.nodeValue());
+        writer.Comment(node.nodeValue());
         break;
     case QDomNode::ProcessingInstructionNode:
         // The declaration is written anew: the bytes are always UTF-8.
         if (node.nodeName() != QStringLiteral("xml"))
-            writer.writeProcessingInstruction(node.nodeName(), node.nodeValue());
+            writer.ProcessingInstruction(node.nodeName(), node.nodeValue());
         break;
     case QDomNode::EntityReferenceNode:
-        writer.writeEntityReference(node.nodeName());
+        writer.EntityReference(node.nodeName());
         break;
     default:
         break;
@@ -260,28 +260,18 @@ QString ForbiddenCharacterText(const char *holder, int c)
         .arg(QLatin1String(holder), QString::number(c, 16).toUpper().rightJustified(4, u'0'));
 }
 
-// The document as saved: UTF-8, indented by two blanks; false (and Data
-// incomplete) when it holds a character that XML does not allow. The text
-// is built as a string and encoded once: a writer on a device encodes and
-// writes every fragment on its own, which costs more than all the rest. On
-// a string the writer leaves the encoding out of the declaration, so that
-// is put back.
+// The document as saved: UTF-8, indented by two blanks; false when it
+// holds a character that XML does not allow.
 bool Serialize(const QDomDocument &document, QByteArray &data)
 {
-    QString text;
-    QXmlStreamWriter writer(&text);
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(2);
-    writer.writeStartDocument();
+    TXmlTextWriter writer;
+    writer.StartDocument();
     std::vector<std::pair<QString, QString>> pairs; // reused by every element
     for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling())
         if (!WriteNode(writer, child, pairs))
             return false;
-    writer.writeEndDocument();
-    static const QString bare = QStringLiteral("<?xml version=\"1.0\"?>");
-    if (text.startsWith(bare))
-        text.replace(0, bare.size(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    data = text.toUtf8();
+    writer.EndDocument();
+    data = writer.Text().toUtf8();
     return true;
 }
 
