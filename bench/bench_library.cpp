@@ -6,6 +6,7 @@
 // it, and the expression dialog finding the variables of an expression as
 // long as its field takes.
 #include "bench/BenchMain.h"
+#include "bench/EventLoopGaps.h"
 #include "shell/uDisk.h"
 #include "tools/fPrehliadacVyrazov.h"
 #include "tools/fUpravyVyrazu.h"
@@ -123,20 +124,27 @@ struct TLargeBrowser
     TPrehliadacVyrazovFrm Window;
 };
 
-// The longest stretch the event loop waited for while Work runs.
+// The longest stretch the event loop waited for while Work runs and what
+// it leaves for the event loop, in milliseconds.
 template <class TWork>
-qint64 LongestFreeze(TWork work, const std::function<bool()> &busy)
+double LongestFreeze(TWork work, const std::function<bool()> &busy)
 {
-    QElapsedTimer timer;
-    timer.start();
+    TEventLoopGaps gaps;
+    gaps.Start();
     work();
-    qint64 longest = timer.elapsed();
-    while (busy()) {
-        timer.start();
+    while (busy())
         QCoreApplication::processEvents();
-        longest = qMax(longest, timer.elapsed());
-    }
-    return longest;
+    QCoreApplication::processEvents();
+    return gaps.StopMs();
+}
+
+// Answers Yes to the question the next action asks.
+void AnswerYes()
+{
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
 }
 
 } // namespace
@@ -200,7 +208,7 @@ BENCHMARK(BM_LoadAndFillTree)->Unit(benchmark::kMillisecond);
 static void BM_OpenBrowserOnLargeLibrary(benchmark::State &state)
 {
     SetProgramDir(LargeProgramFolder().path());
-    qint64 longest = 0;
+    double longest = 0;
     int shown = 0;
     for (auto _ : state) {
         auto *window = new TPrehliadacVyrazovFrm();
@@ -214,7 +222,7 @@ static void BM_OpenBrowserOnLargeLibrary(benchmark::State &state)
     }
     if (shown != 2)
         state.SkipWithError("the tree was not filled");
-    state.counters["longest_freeze_ms"] = double(longest);
+    state.counters["longest_freeze_ms"] = longest;
     SetProgramDir(QString());
 }
 BENCHMARK(BM_OpenBrowserOnLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -225,12 +233,12 @@ static void BM_ReloadLargeLibrary(benchmark::State &state)
 {
     TLargeBrowser browser;
     TPrehliadacVyrazovFrm &window = browser.Window;
-    qint64 longest = 0;
+    double longest = 0;
     for (auto _ : state)
         longest = qMax(longest, LongestFreeze([&window] { window.Reload(); }, [&window] { return window.Loading(); }));
     if (window.Tree()->topLevelItemCount() != 2)
         state.SkipWithError("the tree was not filled");
-    state.counters["longest_freeze_ms"] = double(longest);
+    state.counters["longest_freeze_ms"] = longest;
 }
 BENCHMARK(BM_ReloadLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -240,15 +248,18 @@ static void BM_PasteIntoLargeCategory(benchmark::State &state)
     TLargeBrowser browser;
     TPrehliadacVyrazovFrm &window = browser.Window;
     TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
+    const auto editing = [&window] { return window.Editing(); };
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         window.Tree()->setCurrentItem(flat->child(flat->childCount() - 1));
-        window.CopyNode();
+        LongestFreeze([&window] { window.CopyNode(); }, editing);
         state.ResumeTiming();
-        window.PasteNode();
+        longest = qMax(longest, LongestFreeze([&window] { window.PasteNode(); }, editing));
     }
     if (flat->childCount() < LargeCategory + 1)
         state.SkipWithError("nothing was pasted");
+    state.counters["longest_freeze_ms"] = longest;
 }
 BENCHMARK(BM_PasteIntoLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -261,14 +272,18 @@ static void BM_DropLargeCategory(benchmark::State &state)
     TPrehliadacVyrazovFrm &window = browser.Window;
     const bool between = state.range(0) != 0;
     const QString away = between ? QStringLiteral("Target") : QStringLiteral("Level 0");
+    double longest = 0;
     for (auto _ : state) {
         TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
         const bool home = flat->parent()->text(0) == QStringLiteral("Large");
-        window.DropOnItem(flat, ItemNamed(window, home ? away : QStringLiteral("Large")), false);
+        TXMLNodeItem *target = ItemNamed(window, home ? away : QStringLiteral("Large"));
+        longest = qMax(longest, LongestFreeze([&] { window.DropOnItem(flat, target, false); },
+                                              [&window] { return window.Editing(); }));
     }
     TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
     if (!flat || flat->childCount() != LargeCategory)
         state.SkipWithError("the category was not moved whole");
+    state.counters["longest_freeze_ms"] = longest;
 }
 BENCHMARK(BM_DropLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(4)->Arg(0)->Arg(1);
 
@@ -279,39 +294,41 @@ static void BM_CopyPasteDeleteLargeCategory(benchmark::State &state)
     TLargeBrowser browser;
     TPrehliadacVyrazovFrm &window = browser.Window;
     const int phase = int(state.range(0));
+    const auto editing = [&window] { return window.Editing(); };
+    const auto select = [&window](const char *name) {
+        window.Tree()->setCurrentItem(ItemNamed(window, QString::fromUtf8(name)));
+    };
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        window.Tree()->setCurrentItem(ItemNamed(window, QStringLiteral("Flat")));
+        select("Flat");
         if (phase > 0)
-            window.CopyNode();
+            LongestFreeze([&window] { window.CopyNode(); }, editing);
         if (phase > 1) {
-            window.Tree()->setCurrentItem(ItemNamed(window, QStringLiteral("Level 0")));
-            window.PasteNode();
-            window.Tree()->setCurrentItem(ItemNamed(window, QStringLiteral("Flat")));
-            QTimer::singleShot(0, [] {
-                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                    box->button(QMessageBox::Yes)->click();
-            });
+            select("Level 0");
+            LongestFreeze([&window] { window.PasteNode(); }, editing);
+            select("Flat");
+            AnswerYes();
         }
         state.ResumeTiming();
         if (phase == 0)
-            window.CopyNode();
+            longest = qMax(longest, LongestFreeze([&window] { window.CopyNode(); }, editing));
         else if (phase == 1)
-            window.PasteNode();
+            longest = qMax(longest, LongestFreeze([&window] { window.PasteNode(); }, editing));
         else
-            window.DeleteSelected();
+            longest = qMax(longest, LongestFreeze([&window] { window.DeleteSelected(); }, editing));
         state.PauseTiming();
         if (phase == 1) {
             // The copy goes again, outside the timing.
-            window.Tree()->setCurrentItem(ItemNamed(window, QStringLiteral("Flat")));
-            QTimer::singleShot(0, [] {
-                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                    box->button(QMessageBox::Yes)->click();
-            });
+            select("Flat");
+            AnswerYes();
             window.DeleteSelected();
         }
         state.ResumeTiming();
     }
+    if (ItemNamed(window, QStringLiteral("Flat"))->childCount() != LargeCategory)
+        state.SkipWithError("the category did not stay whole");
+    state.counters["longest_freeze_ms"] = longest;
 }
 BENCHMARK(BM_CopyPasteDeleteLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1)->Arg(2);
 
@@ -358,13 +375,18 @@ static void BM_SaveLargeLibrary(benchmark::State &state)
     TPrehliadacVyrazovFrm &window = browser.Window;
     TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
     int round = 0;
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         flat->Ref.Library->RenameNode(flat->Ref.Node, QStringLiteral("Flat %1").arg(++round));
         state.ResumeTiming();
-        if (!window.SaveLibraries(false))
+        bool saved = false;
+        longest = qMax(longest, LongestFreeze([&] { saved = window.SaveLibraries(false); },
+                                              [&window] { return window.Editing(); }));
+        if (!saved)
             state.SkipWithError("the library was not saved");
     }
+    state.counters["longest_freeze_ms"] = longest;
 }
 BENCHMARK(BM_SaveLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -157,7 +157,7 @@ void TLibraryTreeView::dropEvent(QDropEvent *event)
 TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
     : KTandorelForm(parent), ui(new Ui::TPrehliadacVyrazovFrm), Viewer(std::make_unique<KExpressionViewer>()),
       Clipboard(std::make_unique<KNodeClipboard>()), m_dta(GetPrehliadacVyrazovDta()), m_loading(new TSlicedWork(this)),
-      m_dropped(std::make_unique<TTeardown>())
+      m_editing(new TSlicedWork(this)), m_dropped(std::make_unique<TTeardown>())
 {
     ui->setupUi(this);
     KeepTextsWhole(this, minimumSize(), true);
@@ -166,6 +166,7 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
         m_loadStopped = true;
         EnableActions();
     };
+    m_editing->Stopped = [this] { m_copyJob.reset(); };
     ui->kniznicaPnl->hide();
     ui->Splitter1->setStretchFactor(0, 2);
     ui->Splitter1->setStretchFactor(1, 3);
@@ -288,6 +289,8 @@ TPrehliadacVyrazovFrm::~TPrehliadacVyrazovFrm()
 {
     // A load going on holds items and a library of its own.
     m_loading->Stop();
+    m_editing->Stop();
+    m_copyJob.reset();
     // Items first: they refer to the libraries.
     ui->stromVyrazovTrv->clear();
     if (m_dta->Browser == this)
@@ -504,6 +507,9 @@ constexpr int ItemsPerStep = 64;
 
 void TPrehliadacVyrazovFrm::Reload()
 {
+    // A copy or paste going on is dropped with the libraries.
+    m_editing->Stop();
+    m_copyJob.reset();
     m_loading->Stop();
     m_loadStopped = false;
     m_renamingItem = nullptr;
@@ -580,6 +586,84 @@ bool TPrehliadacVyrazovFrm::Loading() const
     return m_loading->Busy();
 }
 
+bool TPrehliadacVyrazovFrm::Editing() const
+{
+    return m_editing->Busy();
+}
+
+// ------------------------------------------------ copies made in slices
+
+namespace {
+
+// How many nodes are copied between two looks at the clock.
+constexpr int NodesPerStep = 64;
+
+} // namespace
+
+struct TPrehliadacVyrazovFrm::TCopyJob
+{
+    TCopyJob(const TPrehliadacVyrazovFrm &form, const QDomDocument &into, const QDomNode &source)
+        : Form(form), Copy(into, source)
+    {}
+    // Items first: they refer to the copy.
+    ~TCopyJob()
+    {
+        Build.reset();
+        DiscardNode(Whole);
+    }
+    bool Step()
+    {
+        for (int i = 0; i < NodesPerStep; ++i) {
+            if (Build) {
+                if (!Build->Step())
+                    return false;
+            } else if (!Copy.Step()) {
+                if (!ItemsFor)
+                    return false;
+                // The items of a pasted copy are built before it goes into
+                // its library, so the library and the tree change together.
+                Whole = Copy.Take();
+                Build = std::make_unique<TSubtreeBuild>(Form, Whole.toElement(), ItemsFor);
+            }
+        }
+        return true;
+    }
+
+    const TPrehliadacVyrazovFrm &Form;
+    TNodeCopy Copy;
+    // Set for a paste: the library whose items are built for the copy.
+    TKniznicaVyrazov *ItemsFor = nullptr;
+    QDomNode Whole;
+    std::unique_ptr<TSubtreeBuild> Build;
+    // Takes the whole copy (and its items), to keep or insert them.
+    std::function<void(TCopyJob &)> Finish;
+};
+
+void TPrehliadacVyrazovFrm::StartCopy(const QDomDocument &into, const QDomNode &source, TKniznicaVyrazov *itemsFor,
+                                      std::function<void(TCopyJob &)> finish)
+{
+    auto job = std::make_shared<TCopyJob>(*this, into, source);
+    job->ItemsFor = itemsFor;
+    job->Finish = std::move(finish);
+    m_copyJob = job;
+    m_editing->Start([job] { return job->Step(); },
+                     [this, job] {
+                         if (m_copyJob == job)
+                             m_copyJob.reset();
+                         job->Finish(*job);
+                     });
+}
+
+void TPrehliadacVyrazovFrm::FinishPendingWork()
+{
+    if (!m_editing->Busy() || !m_copyJob)
+        return;
+    const std::shared_ptr<TCopyJob> job = std::exchange(m_copyJob, nullptr);
+    m_editing->Stop();
+    while (job->Step()) {}
+    job->Finish(*job);
+}
+
 void TPrehliadacVyrazovFrm::showEvent(QShowEvent *event)
 {
     KTandorelForm::showEvent(event);
@@ -611,6 +695,7 @@ void TPrehliadacVyrazovFrm::AskReload()
 
 bool TPrehliadacVyrazovFrm::SaveLibraries(bool report)
 {
+    FinishPendingWork();
     const QList<TSaveFailure> failures = Viewer->SaveAll();
     EnableActions();
     if (failures.isEmpty())
@@ -787,6 +872,7 @@ void TPrehliadacVyrazovFrm::UseSelected()
 
 void TPrehliadacVyrazovFrm::NewLibrary()
 {
+    FinishPendingWork();
     TUpravyKnizniceFrm *dialog = GetUpravyKnizniceFrm(this);
     dialog->Clear();
     dialog->FileNameInUse = [this](const QString &fileName) { return Viewer->FindByFileName(fileName) != nullptr; };
@@ -801,6 +887,7 @@ void TPrehliadacVyrazovFrm::NewLibrary()
 
 void TPrehliadacVyrazovFrm::NewCategory()
 {
+    FinishPendingWork();
     TXMLNodeItem *parent = SelectedItem();
     if (!parent || SelectedNode.isNull())
         return;
@@ -811,6 +898,7 @@ void TPrehliadacVyrazovFrm::NewCategory()
 
 void TPrehliadacVyrazovFrm::NewExpression()
 {
+    FinishPendingWork();
     TXMLNodeItem *parent = SelectedItem();
     if (!parent || SelectedNode.isNull())
         return;
@@ -826,6 +914,7 @@ void TPrehliadacVyrazovFrm::NewExpression()
 
 void TPrehliadacVyrazovFrm::Rename()
 {
+    FinishPendingWork();
     TXMLNodeItem *item = SelectedItem();
     if (!item)
         return;
@@ -836,6 +925,7 @@ void TPrehliadacVyrazovFrm::Rename()
 
 void TPrehliadacVyrazovFrm::stromVyrazovTrvEdited(QTreeWidgetItem *item)
 {
+    FinishPendingWork();
     m_renamingItem = nullptr;
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     auto *nodeItem = AsNodeItem(item);
@@ -858,6 +948,7 @@ void TPrehliadacVyrazovFrm::stromVyrazovTrvEdited(QTreeWidgetItem *item)
 
 void TPrehliadacVyrazovFrm::Modify()
 {
+    FinishPendingWork();
     TXMLNodeItem *item = SelectedItem();
     if (!item || SelectedNode.isNull())
         return;
@@ -902,6 +993,7 @@ void TPrehliadacVyrazovFrm::Modify()
 
 void TPrehliadacVyrazovFrm::DeleteSelected()
 {
+    FinishPendingWork();
     TXMLNodeItem *item = SelectedItem();
     if (!item || SelectedNode.isNull())
         return;
@@ -922,13 +1014,18 @@ void TPrehliadacVyrazovFrm::DeleteSelected()
     // away from the window.
     delete item;
     Select(nullptr);
-    DiscardNode(std::exchange(removed, QDomElement()));
+    DiscardNode(removed);
 }
 
 void TPrehliadacVyrazovFrm::CopyNode()
 {
-    if (!SelectedNode.isNull())
-        Clipboard->Copy(SelectedNode);
+    FinishPendingWork();
+    if (SelectedNode.isNull())
+        return;
+    // The clipboard keeps the node as it is now: no action changes a
+    // library before the copy is done.
+    StartCopy(QDomDocument(), SelectedNode, nullptr,
+              [this](TCopyJob &job) { Clipboard->Hold(job.Copy.Document(), job.Copy.Take()); });
 }
 
 void TPrehliadacVyrazovFrm::CutNode()
@@ -941,22 +1038,31 @@ void TPrehliadacVyrazovFrm::CutNode()
 
 void TPrehliadacVyrazovFrm::PasteNode()
 {
+    FinishPendingWork();
     TXMLNodeItem *target = SelectedItem();
     if (Clipboard->IsEmpty() || !target)
         return;
-    // A category of thousands is copied once, by the import into the
-    // target's library, not first for the paste and then again for that.
-    const QDomNode copy = Clipboard->HeldNode();
-    const QDomElement pasted = ::PasteNode(target->Ref.Library, target->Ref.Node, copy);
-    if (pasted.isNull()) {
+    const QDomNode held = Clipboard->HeldNode();
+    if (!CanPaste(target->Ref.Node, held)) {
         const bool libraryOntoLibrary =
-            NodeKind(copy.toElement()) == NodeLibrary && NodeKind(target->Ref.Node) == NodeLibrary;
+            NodeKind(held.toElement()) == NodeLibrary && NodeKind(target->Ref.Node) == NodeLibrary;
         if (!libraryOntoLibrary)
             QApplication::beep();
         return;
     }
-    InsertSorted(target->parent(), BuildSubtree(pasted, target->Ref.Library));
-    EnableActions();
+    // A category of thousands is copied once, straight into the target's
+    // library, and inserted whole when the copy is done.
+    TKniznicaVyrazov *library = target->Ref.Library;
+    const QDomElement targetNode = target->Ref.Node;
+    StartCopy(library->Document, held, library, [this, library, targetNode](TCopyJob &job) {
+        TXMLNodeItem *item = FindItem(targetNode);
+        if (!item || ::PasteNode(library, targetNode, job.Whole).isNull())
+            return; // the job frees what it made
+        InsertSorted(item->parent(), job.Build->Take());
+        job.Build.reset();
+        job.Whole = QDomNode();
+        EnableActions();
+    });
 }
 
 bool TPrehliadacVyrazovFrm::CanDropOn(TXMLNodeItem *dragged, TXMLNodeItem *target, bool shift) const
@@ -968,6 +1074,7 @@ void TPrehliadacVyrazovFrm::DropOnItem(TXMLNodeItem *dragged, TXMLNodeItem *targ
 {
     if (!CanDropOn(dragged, target, shift))
         return;
+    FinishPendingWork();
     TKniznicaVyrazov *destination = target->Ref.Library;
     const QDomElement moved = DropNode(dragged->Ref.Library, dragged->Ref.Node, destination, target->Ref.Node, shift);
     if (moved.isNull())

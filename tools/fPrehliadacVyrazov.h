@@ -100,6 +100,13 @@ public:
     // window and another reload stop it; a stopped load starts again when
     // the window is shown next, unless libraries have been changed since.
     bool Loading() const;
+    // True while a copy (Ctrl+C) or a paste (Ctrl+V) of a large node goes
+    // on: the copy is made a slice at a time, with the busy cursor, and
+    // takes effect whole when it is done (the clipboard filled, the node
+    // inserted). Escape, hiding the window and a reload stop it, leaving
+    // clipboard and libraries as they were; any other action of the
+    // window first finishes it, so actions take effect in their order.
+    bool Editing() const;
     // Saves every modified library; a library that fails stays modified and
     // is reported (unless Report is false). True when all were saved.
     bool SaveLibraries(bool report = true);
@@ -163,6 +170,15 @@ protected:
 private:
     struct TSubtreeBuild;
     struct TTeardown;
+    struct TCopyJob;
+
+    // Copies Source into the document Into (a new one when null) in
+    // slices, then, given ItemsFor, builds its items for that library;
+    // Finish takes the whole copy.
+    void StartCopy(const QDomDocument &into, const QDomNode &source, TKniznicaVyrazov *itemsFor,
+                   std::function<void(TCopyJob &)> finish);
+    // The copy or paste going on is done at once.
+    void FinishPendingWork();
 
     void stromVyrazovTrvChange(QTreeWidgetItem *current);
     void stromVyrazovTrvEdited(QTreeWidgetItem *item);
@@ -197,6 +213,8 @@ private:
     QTreeWidgetItem *m_renamingItem = nullptr;
     TSlicedWork *m_loading;
     bool m_loadStopped = false;
+    TSlicedWork *m_editing;
+    std::shared_ptr<TCopyJob> m_copyJob;
     // What reloads dropped and is not freed yet.
     std::unique_ptr<TTeardown> m_dropped;
 };

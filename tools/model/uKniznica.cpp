@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -595,6 +596,15 @@ void KNodeClipboard::Copy(const QDomNode &source)
     Node = m_holder.importNode(source, true);
 }
 
+void KNodeClipboard::Hold(const QDomDocument &holder, const QDomNode &node)
+{
+    Clear();
+    if (node.isNull())
+        return;
+    m_holder = holder;
+    Node = node;
+}
+
 QDomNode KNodeClipboard::GetNode() const
 {
     return Node.isNull() ? QDomNode() : Node.cloneNode(true);
@@ -602,8 +612,63 @@ QDomNode KNodeClipboard::GetNode() const
 
 void KNodeClipboard::Clear()
 {
-    Node = QDomNode();
-    DiscardDocument(std::exchange(m_holder, QDomDocument()));
+    // The copy is no child of its document: each is let go of on its own.
+    DiscardNode(Node);
+    DiscardDocument(m_holder);
+}
+
+// ------------------------------------------------------ copy in steps
+
+TNodeCopy::TNodeCopy(QDomDocument into, const QDomNode &source)
+    : m_into(std::move(into)), m_sourceDocument(source.ownerDocument())
+{
+    if (source.isNull())
+        return;
+    // A null document would make its own on the import, known only here.
+    if (m_into.isNull())
+        m_into.setContent(QByteArray());
+    // An element is copied without its children here, which come one by
+    // one; anything else whole. Below the top every node is cloned and
+    // appended, as the import clones and appends the children.
+    m_root = m_into.importNode(source, !source.isElement());
+    if (source.isElement() && source.hasChildNodes())
+        m_open.emplace_back(source.firstChild(), m_root);
+}
+
+TNodeCopy::~TNodeCopy()
+{
+    m_open.clear();
+    DiscardNode(m_root);
+}
+
+bool TNodeCopy::Step()
+{
+    if (m_open.empty())
+        return false;
+    const QDomNode source = m_open.back().first;
+    QDomNode parent = m_open.back().second;
+    const QDomNode next = source.nextSibling();
+    if (next.isNull())
+        m_open.pop_back();
+    else
+        m_open.back().first = next;
+    const QDomNode copy = parent.appendChild(source.cloneNode(!source.isElement()));
+    if (source.isElement() && source.hasChildNodes())
+        m_open.emplace_back(source.firstChild(), copy);
+    return !m_open.empty();
+}
+
+QDomDocument TNodeCopy::Document() const
+{
+    return m_into;
+}
+
+QDomNode TNodeCopy::Take()
+{
+    if (!m_open.empty())
+        return QDomNode();
+    m_sourceDocument = QDomDocument();
+    return std::exchange(m_root, QDomNode());
 }
 
 // ----------------------------------------------------------- freeing
@@ -611,25 +676,31 @@ void KNodeClipboard::Clear()
 namespace {
 
 // Freeing a subtree of thousands of nodes takes as long as building it; no
-// one else refers to it, so it is freed on the thread pool.
+// one else refers to it, so it is freed on the thread pool. The caller's
+// handle is cleared before the pool can begin, so the last reference is
+// dropped there and nowhere else.
 template <class TNode>
-void FreeOnPool(TNode node)
+void FreeOnPool(TNode &node)
 {
     if (node.isNull())
         return;
-    QThreadPool::globalInstance()->start([node = std::move(node)]() mutable { node = TNode(); });
+    auto held = std::make_shared<TNode>(node);
+    node = TNode();
+    QThreadPool::globalInstance()->start([held] { *held = TNode(); });
 }
 
 } // namespace
 
-void DiscardNode(QDomNode node)
+void DiscardNode(QDomNode &node)
 {
-    if (!node.parentNode().isNull())
-        return; // still in a document, which keeps it
-    FreeOnPool(std::move(node));
+    if (!node.parentNode().isNull()) {
+        node = QDomNode(); // still in a document, which keeps it
+        return;
+    }
+    FreeOnPool(node);
 }
 
-void DiscardDocument(QDomDocument document)
+void DiscardDocument(QDomDocument &document)
 {
-    FreeOnPool(std::move(document));
+    FreeOnPool(document);
 }

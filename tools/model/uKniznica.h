@@ -15,6 +15,9 @@
 #include <QDomElement>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class TStringList;
 
 // Files nested deeper are refused when loaded.
@@ -116,15 +119,44 @@ private:
     void WriteVariables(QDomElement expr, const TStringList &variables);
 };
 
-// Hands over the last reference to a node taken out of its document (or to
-// a whole document): its subtree is freed away from the interface thread.
-// The caller keeps no other reference into it. A node still in a document
-// is left to that document.
-void DiscardNode(QDomNode node);
-void DiscardDocument(QDomDocument document);
+// Takes the caller's reference to a node out of its document (or to a
+// whole document) and clears it: the subtree is freed away from the
+// interface thread. No other reference into it may be left. A node still
+// in a document is left to that document.
+void DiscardNode(QDomNode &node);
+void DiscardDocument(QDomDocument &document);
 
 // The position of Node among its parent's child nodes, -1 without parent.
 int ChildIndex(const QDomNode &node);
+
+// A deep copy of a node into a document, made a node at a time so that a
+// subtree of thousands can be copied between the window's turns; the same
+// copy as the document's import makes. It stays outside the document's
+// tree until it is taken; one dropped unfinished is freed with
+// DiscardNode. The source's document is held until the copy is done.
+class TNodeCopy
+{
+public:
+    TNodeCopy(QDomDocument into, const QDomNode &source);
+    ~TNodeCopy();
+    TNodeCopy(const TNodeCopy &) = delete;
+    TNodeCopy &operator=(const TNodeCopy &) = delete;
+
+    // Copies the next node; false once the copy is whole.
+    bool Step();
+    // The whole copy, once Step has returned false.
+    QDomNode Take();
+    // The document the copy is made for.
+    QDomDocument Document() const;
+
+private:
+    QDomDocument m_into;
+    QDomDocument m_sourceDocument;
+    QDomNode m_root;
+    // For each element being copied: its next child still to copy, and
+    // the copy that child goes into.
+    std::vector<std::pair<QDomNode, QDomNode>> m_open;
+};
 
 // A copied subtree for copy, cut and paste. It keeps its own document, so
 // the copy outlives a reload of the library it came from.
@@ -136,6 +168,9 @@ public:
 
     // Holds a deep copy of Node.
     void Copy(const QDomNode &node);
+    // Holds Node, a copy already made (TNodeCopy) in Holder, a document of
+    // its own.
+    void Hold(const QDomDocument &holder, const QDomNode &node);
     // A new deep copy on every call, so one copy pastes any number of times.
     QDomNode GetNode() const;
     // The held copy itself, in a document of its own: inserting it into a

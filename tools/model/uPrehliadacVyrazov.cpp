@@ -404,11 +404,16 @@ QDomElement DropNode(TKniznicaVyrazov *source, const QDomElement &dragged, TKniz
     return destination->MoveNode(source, dragged, parent, index);
 }
 
+bool CanPaste(const QDomElement &target, const QDomNode &copied)
+{
+    if (target.isNull() || copied.isNull())
+        return false;
+    return NodeKind(copied.toElement()) != NodeLibrary && target != target.ownerDocument().documentElement();
+}
+
 QDomElement PasteNode(TKniznicaVyrazov *destination, const QDomElement &target, const QDomNode &copied)
 {
-    if (!destination || target.isNull() || copied.isNull())
-        return QDomElement();
-    if (NodeKind(copied.toElement()) == NodeLibrary || target == target.ownerDocument().documentElement())
+    if (!destination || !CanPaste(target, copied))
         return QDomElement();
     return destination->InsertNode(target.parentNode().toElement(), copied, ChildIndex(target));
 }

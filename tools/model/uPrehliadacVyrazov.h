@@ -153,6 +153,10 @@ bool CanDrop(const QDomElement &dragged, const QDomElement &target, bool before)
 // null when refused.
 QDomElement DropNode(TKniznicaVyrazov *source, const QDomElement &dragged, TKniznicaVyrazov *destination,
                      const QDomElement &target, bool before);
-// Pastes a copy of Copied before Target of library Destination. A library
+// Whether Copied may be pasted before Target: a library is never pasted,
+// and nothing is pasted onto a library.
+bool CanPaste(const QDomElement &target, const QDomNode &copied);
+// Pastes a copy of Copied before Target of library Destination (Copied
+// itself when it belongs to Destination's document already). A library
 // is never pasted, and nothing is pasted onto a library: then null.
 QDomElement PasteNode(TKniznicaVyrazov *destination, const QDomElement &target, const QDomNode &copied);

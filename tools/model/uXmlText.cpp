@@ -1,6 +1,5 @@
 #include "tools/model/uXmlText.h"
 
-
 void TXmlTextWriter::StartDocument()
 {
     FinishStartElement(false);
