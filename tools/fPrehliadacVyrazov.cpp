@@ -993,13 +993,15 @@ void TPrehliadacVyrazovFrm::Modify()
 
 void TPrehliadacVyrazovFrm::DeleteSelected()
 {
-    FinishPendingWork();
     TXMLNodeItem *item = SelectedItem();
     if (!item || SelectedNode.isNull())
         return;
+    // A copy going on (a cut) goes on while the question is open; a paste
+    // that ends meanwhile only adds items.
     QMessageBox box(QMessageBox::Warning, ReallyDeleteCaption, ReallyDelete, QMessageBox::Yes | QMessageBox::No, this);
     if (box.exec() != QMessageBox::Yes)
         return;
+    FinishPendingWork();
     QDomElement removed;
     if (NodeKind(SelectedNode) == NodeLibrary && SelectedNode == SelectedLibrary->GetDocumentElement()) {
         SelectedLibrary->MarkDeleted(true);

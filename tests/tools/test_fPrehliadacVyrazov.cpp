@@ -291,10 +291,28 @@ TEST_F(Browser, DragBetweenLibrariesMovesTheWholeNode)
     Window->DropOnItem(Item("Physics/Kinematics"), Item("Geometry/Areas/Square"), true);
     EXPECT_EQ(Captions(Item("Geometry/Areas")), QStringList({"Kinematics", "Square"}));
     EXPECT_EQ(Item("Geometry/Areas/Kinematics/Velocity")->Ref.Library, Item("Geometry")->Ref.Library);
+    EXPECT_EQ(Item("Geometry/Areas/Kinematics/Deeper/Deep")->Ref.Library, Item("Geometry")->Ref.Library);
     EXPECT_EQ(Item("Physics/Kinematics"), nullptr);
+    EXPECT_TRUE(Item("Physics")->Ref.Library->Modified);
     ASSERT_TRUE(Window->SaveLibraries());
     EXPECT_TRUE(Read("b_geometry.xml").contains("<var name=\"s\" description=\"distance\"/>"));
     EXPECT_FALSE(Read("a_physics.xml").contains("Velocity"));
+
+    // The files are those of a copy imported there and the original
+    // removed here.
+    Dir.write(QStringLiteral("a.xml"), Physics);
+    Dir.write(QStringLiteral("b.xml"), Geometry);
+    TKniznicaVyrazov from;
+    TKniznicaVyrazov into;
+    ASSERT_TRUE(from.LoadFromFile(Dir.file(QStringLiteral("a.xml"))));
+    ASSERT_TRUE(into.LoadFromFile(Dir.file(QStringLiteral("b.xml"))));
+    const QDomElement kinematics = from.GetDocumentElement().firstChildElement(QStringLiteral("category"));
+    const QDomElement areas = into.GetDocumentElement().firstChildElement(QStringLiteral("category"));
+    into.InsertNode(areas, into.Document.importNode(kinematics, true), 0);
+    from.RemoveNode(kinematics);
+    ASSERT_TRUE(from.Save() && into.Save());
+    EXPECT_EQ(Read("a_physics.xml"), Dir.read(QStringLiteral("a.xml")));
+    EXPECT_EQ(Read("b_geometry.xml"), Dir.read(QStringLiteral("b.xml")));
 }
 
 TEST_F(Browser, CutAnsweredNoKeepsTheNodeAndPastesGiveIndependentCopies)
@@ -622,6 +640,135 @@ TEST_F(LargeBrowser, HidingStopsTheLoadAndAnotherReloadReplacesIt)
     Window->Reload();
     WaitForLoad();
     ExpectWholeTree();
+}
+
+// Copy and paste of the category of 20,000: made a slice at a time.
+class LargeEditing : public LargeBrowser
+{
+protected:
+    void SetUp() override
+    {
+        LargeBrowser::SetUp();
+        Open();
+    }
+    void WaitForEditing()
+    {
+        while (Window->Editing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    TKniznicaVyrazov *Large() const { return Item("Large")->Ref.Library; }
+    // The library as saved.
+    QByteArray Saved()
+    {
+        EXPECT_TRUE(Window->SaveLibraries());
+        return Read("a_large.xml");
+    }
+};
+
+TEST_F(LargeEditing, CopyAndPasteLetTheWindowAnswerAndGiveWhatTheDirectCopyGives)
+{
+    Select("Large/Flat");
+    Key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(Window->Editing());
+    EXPECT_EQ(Window->cursor().shape(), Qt::BusyCursor);
+    bool firedWhileCopying = false;
+    QTimer::singleShot(0, Window, [&] { firedWhileCopying = Window->Editing(); });
+    WaitForEditing();
+    EXPECT_TRUE(firedWhileCopying);
+    EXPECT_FALSE(Large()->Modified);
+
+    Select("Large/Loose");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(Window->Editing());
+    // Nothing changes before the copy is whole.
+    bool untouchedWhilePasting = false;
+    QTimer::singleShot(0, Window, [&] {
+        untouchedWhilePasting = Window->Editing() && !Large()->Modified
+                                && Captions(Item("Large")) == QStringList({"Flat", "Loose"})
+                                && FileChildren(Large()->GetDocumentElement()) == QStringList({"Flat", "Loose"});
+    });
+    WaitForEditing();
+    EXPECT_TRUE(untouchedWhilePasting);
+    EXPECT_EQ(Window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Captions(Item("Large")), QStringList({"Flat", "Flat", "Loose"}));
+    ASSERT_EQ(Item("Large")->child(1)->childCount(), Expressions);
+    EXPECT_EQ(Item("Large")->child(1)->child(Expressions - 1)->text(0), QStringLiteral("E%1").arg(Expressions - 1));
+    EXPECT_EQ(dynamic_cast<TXMLNodeItem *>(Item("Large")->child(1)->child(0))->Ref.Library, Large());
+
+    // The library's own copy and paste, done at once, give the same file.
+    Dir.write(QStringLiteral("direct.xml"), Read("a_large.xml"));
+    TKniznicaVyrazov direct;
+    ASSERT_TRUE(direct.LoadFromFile(Dir.file(QStringLiteral("direct.xml"))));
+    KNodeClipboard clipboard;
+    const QDomElement root = direct.GetDocumentElement();
+    clipboard.Copy(root.firstChildElement());
+    ASSERT_FALSE(PasteNode(&direct, root.lastChildElement(), clipboard.GetNode()).isNull());
+    ASSERT_TRUE(direct.Save());
+    EXPECT_EQ(Saved(), Dir.read(QStringLiteral("direct.xml")));
+}
+
+TEST_F(LargeEditing, EscapeHidingOrAReloadStopAPasteAndLeaveTheLibraryAsItWas)
+{
+    const QByteArray before = Read("a_large.xml");
+    for (const char *stopper : {"Escape", "hide", "reload"}) {
+        SCOPED_TRACE(stopper);
+        Select("Large/Flat");
+        Key(Qt::Key_C, Qt::ControlModifier);
+        WaitForEditing();
+        Select("Large/Loose");
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(Window->Editing());
+        if (QByteArray(stopper) == "Escape") {
+            QTest::keyClick(Tree(), Qt::Key_Escape);
+            EXPECT_TRUE(Window->isVisible());
+        } else if (QByteArray(stopper) == "hide") {
+            Window->hide();
+            Window->show();
+        } else {
+            Window->Reload();
+            WaitForLoad();
+        }
+        EXPECT_FALSE(Window->Editing());
+        EXPECT_EQ(Window->cursor().shape(), Qt::ArrowCursor);
+        QTest::qWait(50);
+        EXPECT_FALSE(Large()->Modified);
+        EXPECT_EQ(Captions(Item("Large")), QStringList({"Flat", "Loose"}));
+        EXPECT_EQ(FileChildren(Large()->GetDocumentElement()), QStringList({"Flat", "Loose"}));
+    }
+    EXPECT_EQ(Saved(), before);
+}
+
+TEST_F(LargeEditing, AStoppedCopyLeavesTheClipboardAsItWas)
+{
+    Select("Geometry/Areas/Square");
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(Window->Editing()); // a small node is copied within the key
+    Select("Large/Flat");
+    Key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(Window->Editing());
+    QTest::keyClick(Tree(), Qt::Key_Escape);
+    EXPECT_FALSE(Window->Editing());
+    Select("Large/Loose");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    WaitForEditing();
+    EXPECT_EQ(Captions(Item("Large")), QStringList({"Flat", "Square", "Loose"}));
+}
+
+TEST_F(LargeEditing, AnotherActionFinishesAPasteFirst)
+{
+    Select("Large/Flat");
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Select("Large/Loose");
+    // The copy is finished before the paste begins, the paste before the
+    // deletion: each acts on what the one before left.
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(Window->Editing());
+    AnswerNextMessageBox(QMessageBox::Yes);
+    Key(Qt::Key_Delete);
+    EXPECT_FALSE(Window->Editing());
+    EXPECT_EQ(Captions(Item("Large")), QStringList({"Flat", "Flat"}));
+    EXPECT_EQ(FileChildren(Large()->GetDocumentElement()), QStringList({"Flat", "Flat"}));
+    EXPECT_EQ(Item("Large")->child(1)->childCount(), Expressions);
 }
 
 // --------------------------------------------------- the program's end
