@@ -145,6 +145,8 @@ int ForbiddenCharacter(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0xD800) // nearly every character: allowed
+            continue;
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             ++i;
             continue;

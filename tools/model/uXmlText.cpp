@@ -1,9 +1,40 @@
 #include "tools/model/uXmlText.h"
 
+#include <algorithm>
+#include <cstring>
+
+void TXmlTextWriter::Grow(qsizetype more)
+{
+    if (m_size + more > m_text.size())
+        m_text.resize(std::max({m_size + more, m_text.size() * 2, qsizetype(4096)}));
+}
+
+void TXmlTextWriter::Put(QStringView piece)
+{
+    Grow(piece.size());
+    std::memcpy(m_text.data() + m_size, piece.data(), size_t(piece.size()) * sizeof(QChar));
+    m_size += piece.size();
+}
+
+void TXmlTextWriter::Put(char16_t c)
+{
+    Grow(1);
+    m_text.data()[m_size++] = c;
+}
+
+void TXmlTextWriter::Put(QLatin1String piece)
+{
+    Grow(piece.size());
+    QChar *to = m_text.data() + m_size;
+    for (qsizetype i = 0; i < piece.size(); ++i)
+        to[i] = QLatin1Char(piece[i]);
+    m_size += piece.size();
+}
+
 void TXmlTextWriter::StartDocument()
 {
     FinishStartElement(false);
-    m_text += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    Put(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
 }
 
 bool TXmlTextWriter::FinishStartElement(bool contents)
@@ -12,17 +43,17 @@ bool TXmlTextWriter::FinishStartElement(bool contents)
     m_wroteSomething = contents;
     if (!m_inStartElement)
         return hadSomethingWritten;
-    m_text += u'>';
+    Put(u'>');
     m_inStartElement = false;
     return hadSomethingWritten;
 }
 
 void TXmlTextWriter::Indent(qsizetype level)
 {
-    static const QString blanks(256, u' ');
-    m_text += u'\n';
-    for (qsizetype left = level * 2; left > 0; left -= blanks.size())
-        m_text.append(blanks.constData(), qMin(left, blanks.size()));
+    Put(u'\n');
+    Grow(level * 2);
+    std::fill_n(m_text.data() + m_size, level * 2, QChar(u' '));
+    m_size += level * 2;
 }
 
 void TXmlTextWriter::StartElement(const QString &name)
@@ -30,18 +61,18 @@ void TXmlTextWriter::StartElement(const QString &name)
     if (!FinishStartElement(false))
         Indent(qsizetype(m_tags.size()));
     m_tags.push_back(name);
-    m_text += u'<';
-    m_text += name;
+    Put(u'<');
+    Put(name);
     m_inStartElement = m_lastWasStartElement = true;
 }
 
 void TXmlTextWriter::Attribute(QStringView name, QStringView value)
 {
-    m_text += u' ';
-    m_text += name;
-    m_text += QLatin1String("=\"");
+    Put(u' ');
+    Put(name);
+    Put(QLatin1String("=\""));
     Escaped(value, true);
-    m_text += u'"';
+    Put(u'"');
 }
 
 void TXmlTextWriter::EndElement()
@@ -50,7 +81,7 @@ void TXmlTextWriter::EndElement()
         return;
     if (m_inStartElement) {
         // Nothing inside: an empty-element tag.
-        m_text += QLatin1String("/>");
+        Put(QLatin1String("/>"));
         m_lastWasStartElement = m_inStartElement = false;
         m_tags.pop_back();
         return;
@@ -58,9 +89,9 @@ void TXmlTextWriter::EndElement()
     if (!FinishStartElement(false) && !m_lastWasStartElement)
         Indent(qsizetype(m_tags.size()) - 1);
     m_lastWasStartElement = false;
-    m_text += QLatin1String("</");
-    m_text += m_tags.back();
-    m_text += u'>';
+    Put(QLatin1String("</"));
+    Put(m_tags.back());
+    Put(u'>');
     m_tags.pop_back();
 }
 
@@ -73,28 +104,28 @@ void TXmlTextWriter::Characters(QStringView text)
 void TXmlTextWriter::CData(QStringView text)
 {
     FinishStartElement(true);
-    m_text += QLatin1String("<![CDATA[");
+    Put(QLatin1String("<![CDATA["));
     // "]]>" would end the section: it is split over two.
     for (qsizetype from = 0;;) {
         const qsizetype at = text.indexOf(QLatin1String("]]>"), from);
         if (at < 0) {
-            m_text += text.mid(from);
+            Put(text.mid(from));
             break;
         }
-        m_text += text.mid(from, at - from);
-        m_text += QLatin1String("]]]]><![CDATA[>");
+        Put(text.mid(from, at - from));
+        Put(QLatin1String("]]]]><![CDATA[>"));
         from = at + 3;
     }
-    m_text += QLatin1String("]]>");
+    Put(QLatin1String("]]>"));
 }
 
 void TXmlTextWriter::Comment(QStringView text)
 {
     if (!FinishStartElement(false))
         Indent(qsizetype(m_tags.size()));
-    m_text += QLatin1String("<!--");
-    m_text += text;
-    m_text += QLatin1String("-->");
+    Put(QLatin1String("<!--"));
+    Put(text);
+    Put(QLatin1String("-->"));
     m_lastWasStartElement = false;
 }
 
@@ -102,36 +133,36 @@ void TXmlTextWriter::ProcessingInstruction(QStringView target, QStringView data)
 {
     if (!FinishStartElement(false))
         Indent(qsizetype(m_tags.size()));
-    m_text += QLatin1String("<?");
-    m_text += target;
+    Put(QLatin1String("<?"));
+    Put(target);
     if (!data.isNull()) {
-        m_text += u' ';
-        m_text += data;
+        Put(u' ');
+        Put(data);
     }
-    m_text += QLatin1String("?>");
+    Put(QLatin1String("?>"));
 }
 
 void TXmlTextWriter::EntityReference(QStringView name)
 {
     FinishStartElement(true);
-    m_text += u'&';
-    m_text += name;
-    m_text += u';';
+    Put(u'&');
+    Put(name);
+    Put(u';');
 }
 
 void TXmlTextWriter::EndDocument()
 {
     while (!m_tags.empty())
         EndElement();
-    m_text += u'\n';
+    Put(u'\n');
 }
 
 void TXmlTextWriter::Escaped(QStringView text, bool attribute)
 {
     qsizetype plain = 0; // start of the run not yet copied
     auto replace = [&](qsizetype i, QLatin1String by) {
-        m_text += text.mid(plain, i - plain);
-        m_text += by;
+        Put(text.mid(plain, i - plain));
+        Put(by);
         plain = i + 1;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -164,5 +195,5 @@ void TXmlTextWriter::Escaped(QStringView text, bool attribute)
             break;
         }
     }
-    m_text += text.mid(plain);
+    Put(text.mid(plain));
 }

@@ -31,7 +31,8 @@ public:
     // Closes what is open and ends the last line.
     void EndDocument();
 
-    const QString &Text() const { return m_text; }
+    // What has been written.
+    QStringView Text() const { return QStringView(m_text).first(m_size); }
 
 private:
     // The writer's own state: whether a start tag still waits for its ">",
@@ -40,8 +41,15 @@ private:
     bool FinishStartElement(bool contents);
     void Indent(qsizetype level);
     void Escaped(QStringView text, bool attribute);
+    // Appending through the string's own calls costs more than the copy
+    // for pieces this small: the text is a buffer filled up to m_size.
+    void Put(QStringView piece);
+    void Put(char16_t c);
+    void Put(QLatin1String piece);
+    void Grow(qsizetype more);
 
     QString m_text;
+    qsizetype m_size = 0;
     std::vector<QString> m_tags;
     bool m_inStartElement = false;
     bool m_lastWasStartElement = false;

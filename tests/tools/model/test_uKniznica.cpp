@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -568,6 +569,51 @@ QByteArray ReferenceBytes(const QDomDocument &document)
 }
 
 } // namespace
+
+TEST(LibrarySave, AForbiddenCharacterAnywhereKeepsTheFile)
+{
+    TempProgramDir dir;
+    const QByteArray file = "<library name=\"L\"><category name=\"C\"><expr name=\"E\" notation=\"1\">"
+                            "<desc>d</desc><var name=\"v\" description=\"w\"/></expr></category></library>\n";
+    const QString bell = QStringLiteral("x\x07y");
+    const QString lone = QString(QChar(0xD800)) + u'z';
+    struct TCase
+    {
+        const char *Where;
+        std::function<void(QDomDocument &, QDomElement)> Spoil;
+        const char *Code;
+    };
+    const std::vector<TCase> cases{
+        {"a deep attribute's value",
+         [&](QDomDocument &, QDomElement e) {
+             e.firstChildElement(QStringLiteral("var")).setAttribute("description", bell);
+         },
+         "0007"},
+        {"a foreign attribute's name", [&](QDomDocument &, QDomElement e) { e.setAttribute(bell, "v"); }, "0007"},
+        {"an element's name", [&](QDomDocument &d, QDomElement e) { e.appendChild(d.createElement(bell)); }, "0007"},
+        {"a text", [&](QDomDocument &d, QDomElement e) { e.appendChild(d.createTextNode(lone)); }, "D800"},
+        {"a comment", [&](QDomDocument &d, QDomElement e) { e.appendChild(d.createComment(bell)); }, "0007"},
+        {"a CDATA section", [&](QDomDocument &d, QDomElement e) { e.appendChild(d.createCDATASection(bell)); }, "0007"},
+        {"an instruction",
+         [&](QDomDocument &d, QDomElement e) { e.appendChild(d.createProcessingInstruction("pi", bell)); }, "0007"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Where);
+        dir.write(QStringLiteral("l.xml"), file);
+        TKniznicaVyrazov lib;
+        ASSERT_TRUE(lib.LoadFromFile(dir.file(QStringLiteral("l.xml"))));
+        const QDomElement expr = lib.GetDocumentElement().firstChildElement().firstChildElement();
+        c.Spoil(lib.Document, expr);
+        lib.Modified = true;
+        QString why;
+        EXPECT_FALSE(lib.Save(&why));
+        EXPECT_EQ(
+            why,
+            QStringLiteral("the library holds a character that XML does not allow (U+%1)").arg(QLatin1String(c.Code)));
+        EXPECT_TRUE(lib.Modified);
+        EXPECT_EQ(dir.read(QStringLiteral("l.xml")), file);
+    }
+}
 
 TEST(LibrarySave, BytesAreThoseOfTheStreamWriter)
 {
