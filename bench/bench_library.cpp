@@ -368,27 +368,38 @@ static void BM_TypeAheadInLargeCategory(benchmark::State &state)
 }
 BENCHMARK(BM_TypeAheadInLargeCategory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Save after a rename: the large library is written through the safe save.
+// Save after a rename: the large library is written through the safe save,
+// all at once as at the program's end (argument 0), or from the menu, its
+// text made in slices (1).
 static void BM_SaveLargeLibrary(benchmark::State &state)
 {
     TLargeBrowser browser;
     TPrehliadacVyrazovFrm &window = browser.Window;
     TXMLNodeItem *flat = ItemNamed(window, QStringLiteral("Flat"));
+    const bool fromMenu = state.range(0) != 0;
     int round = 0;
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         flat->Ref.Library->RenameNode(flat->Ref.Node, QStringLiteral("Flat %1").arg(++round));
         state.ResumeTiming();
-        bool saved = false;
-        longest = qMax(longest, LongestFreeze([&] { saved = window.SaveLibraries(false); },
-                                              [&window] { return window.Editing(); }));
-        if (!saved)
+        longest = qMax(longest, LongestFreeze(
+                                    [&] {
+                                        if (fromMenu)
+                                            window.StartSaving();
+                                        else
+                                            window.SaveLibraries(false);
+                                    },
+                                    [&window] { return window.Editing(); }));
+        if (flat->Ref.Library->Modified)
             state.SkipWithError("the library was not saved");
     }
     state.counters["longest_freeze_ms"] = longest;
+    // The file as the other benchmarks expect it.
+    flat->Ref.Library->RenameNode(flat->Ref.Node, QStringLiteral("Flat"));
+    window.SaveLibraries(false);
 }
-BENCHMARK(BM_SaveLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveLargeLibrary)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 
 // Leaving the expression field of the expression dialog with 32,767
 // characters naming 8,000 variables: each gets its row.

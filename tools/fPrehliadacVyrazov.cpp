@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -166,7 +167,7 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
         m_loadStopped = true;
         EnableActions();
     };
-    m_editing->Stopped = [this] { m_copyJob.reset(); };
+    m_editing->Stopped = [this] { m_pendingJob.reset(); };
     ui->kniznicaPnl->hide();
     ui->Splitter1->setStretchFactor(0, 2);
     ui->Splitter1->setStretchFactor(1, 3);
@@ -245,7 +246,7 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
 
     m_dta->Browser = this;
     connect(m_dta->reloadMni, &QAction::triggered, this, [this] { AskReload(); });
-    connect(m_dta->saveMni, &QAction::triggered, this, [this] { SaveLibraries(); });
+    connect(m_dta->saveMni, &QAction::triggered, this, [this] { StartSaving(); });
     connect(m_dta->openLibraryDirectoryMni, &QAction::triggered, this, [this] { OpenLibraryDirectory(); });
     connect(m_dta->novaKniznicaMni, &QAction::triggered, this, [this] { NewLibrary(); });
     connect(m_dta->novaKategoriaMni, &QAction::triggered, this, [this] { NewCategory(); });
@@ -290,7 +291,7 @@ TPrehliadacVyrazovFrm::~TPrehliadacVyrazovFrm()
     // A load going on holds items and a library of its own.
     m_loading->Stop();
     m_editing->Stop();
-    m_copyJob.reset();
+    m_pendingJob.reset();
     // Items first: they refer to the libraries.
     ui->stromVyrazovTrv->clear();
     if (m_dta->Browser == this)
@@ -509,7 +510,7 @@ void TPrehliadacVyrazovFrm::Reload()
 {
     // A copy or paste going on is dropped with the libraries.
     m_editing->Stop();
-    m_copyJob.reset();
+    m_pendingJob.reset();
     m_loading->Stop();
     m_loadStopped = false;
     m_renamingItem = nullptr;
@@ -600,18 +601,27 @@ constexpr int NodesPerStep = 64;
 
 } // namespace
 
-struct TPrehliadacVyrazovFrm::TCopyJob
+// Work on the libraries that takes effect whole when it ends.
+struct TPrehliadacVyrazovFrm::TPendingJob
+{
+    virtual ~TPendingJob() = default;
+    // A few nodes; false once all is done.
+    virtual bool Step() = 0;
+    virtual void Finish() = 0;
+};
+
+struct TPrehliadacVyrazovFrm::TCopyJob : TPendingJob
 {
     TCopyJob(const TPrehliadacVyrazovFrm &form, const QDomDocument &into, const QDomNode &source)
         : Form(form), Copy(into, source)
     {}
     // Items first: they refer to the copy.
-    ~TCopyJob()
+    ~TCopyJob() override
     {
         Build.reset();
         DiscardNode(Whole);
     }
-    bool Step()
+    bool Step() override
     {
         for (int i = 0; i < NodesPerStep; ++i) {
             if (Build) {
@@ -628,6 +638,7 @@ struct TPrehliadacVyrazovFrm::TCopyJob
         }
         return true;
     }
+    void Finish() override { Done(*this); }
 
     const TPrehliadacVyrazovFrm &Form;
     TNodeCopy Copy;
@@ -636,32 +647,64 @@ struct TPrehliadacVyrazovFrm::TCopyJob
     QDomNode Whole;
     std::unique_ptr<TSubtreeBuild> Build;
     // Takes the whole copy (and its items), to keep or insert them.
-    std::function<void(TCopyJob &)> Finish;
+    std::function<void(TCopyJob &)> Done;
 };
 
+// The texts of the modified libraries are made in slices; the files are
+// written, each through the safe write, once all are whole.
+struct TPrehliadacVyrazovFrm::TSaveJob : TPendingJob
+{
+    TSaveJob(TPrehliadacVyrazovFrm &form, bool report) : Form(form), Save(*form.Viewer), Report(report) {}
+    bool Step() override
+    {
+        for (int i = 0; i < NodesPerStep; ++i)
+            if (!Save.Step())
+                return false;
+        return true;
+    }
+    void Finish() override
+    {
+        Succeeded = Form.ShowSaveResult(Save.Finish(), Report);
+        if (Then)
+            Then(Succeeded);
+    }
+
+    TPrehliadacVyrazovFrm &Form;
+    KExpressionViewer::TSaveAll Save;
+    bool Report;
+    bool Succeeded = false;
+    // What follows a save that ended after the click that began it.
+    std::function<void(bool saved)> Then;
+};
+
+void TPrehliadacVyrazovFrm::StartJob(const std::shared_ptr<TPendingJob> &job)
+{
+    m_pendingJob = job;
+    m_editing->Start([job] { return job->Step(); },
+                     [this, job] {
+                         if (m_pendingJob == job)
+                             m_pendingJob.reset();
+                         job->Finish();
+                     });
+}
+
 void TPrehliadacVyrazovFrm::StartCopy(const QDomDocument &into, const QDomNode &source, TKniznicaVyrazov *itemsFor,
-                                      std::function<void(TCopyJob &)> finish)
+                                      std::function<void(TCopyJob &)> done)
 {
     auto job = std::make_shared<TCopyJob>(*this, into, source);
     job->ItemsFor = itemsFor;
-    job->Finish = std::move(finish);
-    m_copyJob = job;
-    m_editing->Start([job] { return job->Step(); },
-                     [this, job] {
-                         if (m_copyJob == job)
-                             m_copyJob.reset();
-                         job->Finish(*job);
-                     });
+    job->Done = std::move(done);
+    StartJob(job);
 }
 
 void TPrehliadacVyrazovFrm::FinishPendingWork()
 {
-    if (!m_editing->Busy() || !m_copyJob)
+    if (!m_editing->Busy() || !m_pendingJob)
         return;
-    const std::shared_ptr<TCopyJob> job = std::exchange(m_copyJob, nullptr);
+    const std::shared_ptr<TPendingJob> job = std::exchange(m_pendingJob, nullptr);
     m_editing->Stop();
     while (job->Step()) {}
-    job->Finish(*job);
+    job->Finish();
 }
 
 void TPrehliadacVyrazovFrm::showEvent(QShowEvent *event)
@@ -696,7 +739,20 @@ void TPrehliadacVyrazovFrm::AskReload()
 bool TPrehliadacVyrazovFrm::SaveLibraries(bool report)
 {
     FinishPendingWork();
-    const QList<TSaveFailure> failures = Viewer->SaveAll();
+    auto job = std::make_shared<TSaveJob>(*this, report);
+    while (job->Step()) {}
+    job->Finish();
+    return job->Succeeded;
+}
+
+void TPrehliadacVyrazovFrm::StartSaving()
+{
+    FinishPendingWork();
+    StartJob(std::make_shared<TSaveJob>(*this, true));
+}
+
+bool TPrehliadacVyrazovFrm::ShowSaveResult(const QList<TSaveFailure> &failures, bool report)
+{
     EnableActions();
     if (failures.isEmpty())
         return true;
@@ -736,13 +792,32 @@ bool TPrehliadacVyrazovFrm::OfferUnsavedChanges(bool canAsk)
 
 void TPrehliadacVyrazovFrm::closeEvent(QCloseEvent *event)
 {
+    FinishPendingWork();
     if (Viewer->IsModified()) {
         const int answer = AskSaveChanges();
         // No closes and keeps the changes in memory: they are offered again
         // at the next close and when the program ends.
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !SaveLibraries())) {
+        if (answer == QMessageBox::Cancel) {
             event->ignore();
             return;
+        }
+        if (answer == QMessageBox::Yes) {
+            // Saved as from the menu; the window closes once every file is
+            // written, and stays open when one fails or the save is stopped.
+            auto job = std::make_shared<TSaveJob>(*this, true);
+            StartJob(job);
+            if (Editing()) {
+                job->Then = [this](bool saved) {
+                    if (saved)
+                        QTimer::singleShot(0, this, [this] { close(); });
+                };
+                event->ignore();
+                return;
+            }
+            if (!job->Succeeded) {
+                event->ignore();
+                return;
+            }
         }
     }
     KTandorelForm::closeEvent(event);

@@ -12,6 +12,7 @@
 #include "shell/uTandorelForm.h"
 #include "shell/uTranslationTable.h"
 #include "tools/model/uKniznica.h"
+#include "tools/model/uPrehliadacVyrazov.h"
 
 #include <QDomElement>
 #include <QPersistentModelIndex>
@@ -100,16 +101,22 @@ public:
     // window and another reload stop it; a stopped load starts again when
     // the window is shown next, unless libraries have been changed since.
     bool Loading() const;
-    // True while a copy (Ctrl+C) or a paste (Ctrl+V) of a large node goes
-    // on: the copy is made a slice at a time, with the busy cursor, and
-    // takes effect whole when it is done (the clipboard filled, the node
-    // inserted). Escape, hiding the window and a reload stop it, leaving
+    // True while a copy (Ctrl+C), a paste (Ctrl+V) or a save from the menu
+    // of a large node or library goes on: the copy (or the file's text) is
+    // made a slice at a time, with the busy cursor, and takes effect whole
+    // when it is done (the clipboard filled, the node inserted, the files
+    // written). Escape, hiding the window and a reload stop it, leaving
     // clipboard and libraries as they were; any other action of the
     // window first finishes it, so actions take effect in their order.
     bool Editing() const;
     // Saves every modified library; a library that fails stays modified and
     // is reported (unless Report is false). True when all were saved.
     bool SaveLibraries(bool report = true);
+    // Save from the menu: the same, with the texts of the files made a
+    // slice at a time (Editing while it lasts); the files are written when
+    // all are made. Escape, hiding the window and a reload stop it before
+    // anything is written.
+    void StartSaving();
     void OpenLibraryDirectory();
     void NewLibrary();
     void NewCategory();
@@ -170,13 +177,20 @@ protected:
 private:
     struct TSubtreeBuild;
     struct TTeardown;
+    struct TPendingJob;
     struct TCopyJob;
+    struct TSaveJob;
+
+    void StartJob(const std::shared_ptr<TPendingJob> &job);
+    // Reports the libraries that could not be saved (unless Report is
+    // false); true when there are none.
+    bool ShowSaveResult(const QList<TSaveFailure> &failures, bool report);
 
     // Copies Source into the document Into (a new one when null) in
     // slices, then, given ItemsFor, builds its items for that library;
-    // Finish takes the whole copy.
+    // Done takes the whole copy.
     void StartCopy(const QDomDocument &into, const QDomNode &source, TKniznicaVyrazov *itemsFor,
-                   std::function<void(TCopyJob &)> finish);
+                   std::function<void(TCopyJob &)> done);
     // The copy or paste going on is done at once.
     void FinishPendingWork();
 
@@ -214,7 +228,7 @@ private:
     TSlicedWork *m_loading;
     bool m_loadStopped = false;
     TSlicedWork *m_editing;
-    std::shared_ptr<TCopyJob> m_copyJob;
+    std::shared_ptr<TPendingJob> m_pendingJob;
     // What reloads dropped and is not freed yet.
     std::unique_ptr<TTeardown> m_dropped;
 };

@@ -657,6 +657,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     TKniznicaVyrazov *Large() const { return Item("Large")->Ref.Library; }
+    static TPrehliadacVyrazovDta *m_dta() { return GetPrehliadacVyrazovDta(); }
     // The library as saved.
     QByteArray Saved()
     {
@@ -704,7 +705,7 @@ TEST_F(LargeEditing, CopyAndPasteLetTheWindowAnswerAndGiveWhatTheDirectCopyGives
     clipboard.Copy(root.firstChildElement());
     ASSERT_FALSE(PasteNode(&direct, root.lastChildElement(), clipboard.GetNode()).isNull());
     ASSERT_TRUE(direct.Save());
-    EXPECT_EQ(Saved(), Dir.read(QStringLiteral("direct.xml")));
+    EXPECT_TRUE(Saved() == Dir.read(QStringLiteral("direct.xml")));
 }
 
 TEST_F(LargeEditing, EscapeHidingOrAReloadStopAPasteAndLeaveTheLibraryAsItWas)
@@ -735,7 +736,7 @@ TEST_F(LargeEditing, EscapeHidingOrAReloadStopAPasteAndLeaveTheLibraryAsItWas)
         EXPECT_EQ(Captions(Item("Large")), QStringList({"Flat", "Loose"}));
         EXPECT_EQ(FileChildren(Large()->GetDocumentElement()), QStringList({"Flat", "Loose"}));
     }
-    EXPECT_EQ(Saved(), before);
+    EXPECT_TRUE(Saved() == before);
 }
 
 TEST_F(LargeEditing, AStoppedCopyLeavesTheClipboardAsItWas)
@@ -769,6 +770,69 @@ TEST_F(LargeEditing, AnotherActionFinishesAPasteFirst)
     EXPECT_EQ(Captions(Item("Large")), QStringList({"Flat", "Flat"}));
     EXPECT_EQ(FileChildren(Large()->GetDocumentElement()), QStringList({"Flat", "Flat"}));
     EXPECT_EQ(Item("Large")->child(1)->childCount(), Expressions);
+}
+
+TEST_F(LargeEditing, SaveFromTheMenuAnswersWhileTheTextIsMadeAndWritesTheSameFile)
+{
+    const QByteArray before = Read("a_large.xml");
+    // The file the save at once writes.
+    Dir.write(QStringLiteral("direct.xml"), before);
+    TKniznicaVyrazov direct;
+    ASSERT_TRUE(direct.LoadFromFile(Dir.file(QStringLiteral("direct.xml"))));
+    direct.RenameNode(direct.GetDocumentElement().firstChildElement(), QStringLiteral("Renamed"));
+    ASSERT_TRUE(direct.Save());
+
+    Large()->RenameNode(Item("Large/Flat")->Ref.Node, QStringLiteral("Renamed"));
+    // Stopped: nothing is written and the change stays to be saved.
+    Window->EnableActions();
+    m_dta()->saveMni->trigger();
+    ASSERT_TRUE(Window->Editing());
+    QTest::keyClick(Tree(), Qt::Key_Escape);
+    EXPECT_FALSE(Window->Editing());
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(Large()->Modified);
+    EXPECT_TRUE(Read("a_large.xml") == before);
+
+    Window->EnableActions();
+    m_dta()->saveMni->trigger();
+    ASSERT_TRUE(Window->Editing());
+    EXPECT_EQ(Window->cursor().shape(), Qt::BusyCursor);
+    bool untouchedWhileSaving = false;
+    QTimer::singleShot(0, Window, [&] { untouchedWhileSaving = Window->Editing() && Read("a_large.xml") == before; });
+    WaitForEditing();
+    EXPECT_TRUE(untouchedWhileSaving);
+    EXPECT_FALSE(Large()->Modified);
+    EXPECT_TRUE(Read("a_large.xml") == Dir.read(QStringLiteral("direct.xml")));
+
+    // A change made while a save goes on comes after it: the file holds
+    // the state the save began with, and the change waits for the next.
+    Large()->RenameNode(Item("Large/Flat")->Ref.Node, QStringLiteral("Flat"));
+    Window->EnableActions();
+    m_dta()->saveMni->trigger();
+    ASSERT_TRUE(Window->Editing());
+    Select("Large/Loose");
+    AnswerNextMessageBox(QMessageBox::Yes);
+    Key(Qt::Key_Delete);
+    EXPECT_FALSE(Window->Editing());
+    direct.RenameNode(direct.GetDocumentElement().firstChildElement(), QStringLiteral("Flat"));
+    ASSERT_TRUE(direct.Save());
+    EXPECT_TRUE(Read("a_large.xml") == Dir.read(QStringLiteral("direct.xml")));
+    EXPECT_TRUE(Large()->Modified);
+    EXPECT_EQ(FileChildren(Large()->GetDocumentElement()), QStringList({"Flat"}));
+}
+
+TEST_F(LargeEditing, YesToTheClosingQuestionClosesOnceTheFilesAreWritten)
+{
+    Large()->RenameNode(Item("Large/Flat")->Ref.Node, QStringLiteral("Renamed"));
+    AnswerNextMessageBox(QMessageBox::Yes);
+    Window->close();
+    ASSERT_TRUE(Window->Editing());
+    EXPECT_TRUE(Window->isVisible());
+    WaitForEditing();
+    QTest::qWait(20);
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_FALSE(Large()->Modified);
+    EXPECT_TRUE(Read("a_large.xml").contains("<category name=\"Renamed\">"));
 }
 
 // --------------------------------------------------- the program's end

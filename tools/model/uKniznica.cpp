@@ -208,29 +208,27 @@ void SavedAttributes(QDomElement element, std::vector<std::pair<QString, QString
     });
 }
 
-// Writes Node and returns true, or returns false as soon as it meets a
-// character that XML does not allow (the output is then incomplete): the
-// check rides along the one walk that writing needs.
-bool WriteNode(TXmlTextWriter &writer, const QDomNode &node, std::vector<std::pair<QString, QString>> &pairs)
+// Writes the start tag of Element with its attributes, or returns false
+// when it meets a character that XML does not allow: the check rides along
+// the one walk that writing needs.
+bool WriteStartTag(TXmlTextWriter &writer, const QDomElement &element, std::vector<std::pair<QString, QString>> &pairs)
 {
-    if (node.isElement()) {
-        const QDomElement element = node.toElement();
-        const QString tag = element.tagName();
-        if (ForbiddenCharacter(tag) >= 0 || ForbiddenCharacter(element.nodeValue()) >= 0)
+    const QString tag = element.tagName();
+    if (ForbiddenCharacter(tag) >= 0 || ForbiddenCharacter(element.nodeValue()) >= 0)
+        return false;
+    writer.StartElement(tag);
+    SavedAttributes(element, pairs);
+    for (const auto &[name, value] : pairs) {
+        if (ForbiddenCharacter(name) >= 0 || ForbiddenCharacter(value) >= 0)
             return false;
-        writer.StartElement(tag);
-        SavedAttributes(element, pairs);
-        for (const auto &[name, value] : pairs) {
-            if (ForbiddenCharacter(name) >= 0 || ForbiddenCharacter(value) >= 0)
-                return false;
-            writer.Attribute(name, value);
-        }
-        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-            if (!WriteNode(writer, child, pairs))
-                return false;
-        writer.EndElement();
-        return true;
+        writer.Attribute(name, value);
     }
+    return true;
+}
+
+// Writes a node other than an element, as above.
+bool WriteLeaf(TXmlTextWriter &writer, const QDomNode &node)
+{
     if (ForbiddenCharacter(node) >= 0)
         return false;
     switch (node.nodeType()) {
@@ -261,21 +259,6 @@ QString ForbiddenCharacterText(const char *holder, int c)
 {
     return QStringLiteral("the %1 holds a character that XML does not allow (U+%2)")
         .arg(QLatin1String(holder), QString::number(c, 16).toUpper().rightJustified(4, u'0'));
-}
-
-// The document as saved: UTF-8, indented by two blanks; false when it
-// holds a character that XML does not allow.
-bool Serialize(const QDomDocument &document, QByteArray &data)
-{
-    TXmlTextWriter writer;
-    writer.StartDocument();
-    std::vector<std::pair<QString, QString>> pairs; // reused by every element
-    for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling())
-        if (!WriteNode(writer, child, pairs))
-            return false;
-    writer.EndDocument();
-    data = writer.Text().toUtf8();
-    return true;
 }
 
 } // namespace
@@ -555,7 +538,58 @@ void TKniznicaVyrazov::MarkDeleted(bool flag)
     Modified = true;
 }
 
+// ------------------------------------------------------ the saved text
+
+TLibraryText::TLibraryText(const QDomDocument &document)
+    : m_writer(std::make_unique<TXmlTextWriter>()), m_document(document)
+{
+    m_writer->StartDocument();
+    m_next.push_back(m_document.firstChild());
+}
+
+TLibraryText::~TLibraryText() = default;
+
+bool TLibraryText::Step()
+{
+    if (m_next.empty())
+        return false;
+    QDomNode &next = m_next.back();
+    if (next.isNull()) {
+        // Every child of an open element is written, or the document is.
+        m_next.pop_back();
+        if (m_next.empty()) {
+            m_writer->EndDocument();
+            m_bytes = m_writer->Text().toUtf8();
+            m_writer.reset();
+            return false;
+        }
+        m_writer->EndElement();
+        return true;
+    }
+    const QDomNode node = std::exchange(next, next.nextSibling());
+    const bool written =
+        node.isElement() ? WriteStartTag(*m_writer, node.toElement(), m_pairs) : WriteLeaf(*m_writer, node);
+    if (!written) {
+        m_failed = true;
+        m_next.clear();
+        m_writer.reset();
+        return false;
+    }
+    if (node.isElement())
+        m_next.push_back(node.firstChild());
+    return true;
+}
+
 bool TKniznicaVyrazov::Save(QString *errorText)
+{
+    if (!Modified || MarkedDeleted)
+        return Save(nullptr, errorText);
+    TLibraryText text(Document);
+    while (text.Step()) {}
+    return Save(&text, errorText);
+}
+
+bool TKniznicaVyrazov::Save(const TLibraryText *text, QString *errorText)
 {
     if (!Modified)
         return true;
@@ -570,15 +604,14 @@ bool TKniznicaVyrazov::Save(QString *errorText)
         return true;
     }
 
-    QByteArray data;
-    if (!Serialize(Document, data)) {
+    if (!text || text->Failed()) {
         // The walk that found it first tells which character it is.
         if (errorText)
             *errorText = ForbiddenCharacterText("library", ForbiddenCharacter(Document));
         return false;
     }
     QString reason;
-    if (!TryWriteFileAtomically(FileName, data, reason)) {
+    if (!TryWriteFileAtomically(FileName, text->Bytes(), reason)) {
         if (errorText)
             *errorText = reason;
         return false;

@@ -15,10 +15,12 @@
 #include <QDomElement>
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 class TStringList;
+class TXmlTextWriter;
 
 // Files nested deeper are refused when loaded.
 inline constexpr int MaxNestingDepth = 256;
@@ -44,6 +46,34 @@ enum TNodeKind : int {
     NodeOther = 3,
 };
 int NodeKind(const QDomElement &node);
+
+// The text of a library's file (UTF-8, indented by two blanks), made a
+// node at a time, so that a large library can be written out between the
+// window's turns. Its document must not change until the text is whole.
+class TLibraryText
+{
+public:
+    explicit TLibraryText(const QDomDocument &document);
+    ~TLibraryText();
+    TLibraryText(const TLibraryText &) = delete;
+    TLibraryText &operator=(const TLibraryText &) = delete;
+
+    // Writes the next node; false once the text is whole, or as soon as a
+    // character that XML does not allow is met (then Failed).
+    bool Step();
+    bool Failed() const { return m_failed; }
+    // The whole text.
+    const QByteArray &Bytes() const { return m_bytes; }
+
+private:
+    std::unique_ptr<TXmlTextWriter> m_writer;
+    std::vector<std::pair<QString, QString>> m_pairs; // reused by every element
+    QDomDocument m_document;
+    // For the document and each open element: the next child to write.
+    std::vector<QDomNode> m_next;
+    QByteArray m_bytes;
+    bool m_failed = false;
+};
 
 class TKniznicaVyrazov
 {
@@ -111,6 +141,9 @@ public:
     // on success; on failure false is returned with the reason in
     // ErrorText and the library stays modified.
     bool Save(QString *errorText = nullptr);
+    // Save with the text made beforehand: a whole TLibraryText of Document,
+    // needed only when the library is modified and not marked deleted.
+    bool Save(const TLibraryText *text, QString *errorText = nullptr);
 
 private:
     QDomElement InsertAt(QDomElement parent, const QDomNode &adopted, int index);

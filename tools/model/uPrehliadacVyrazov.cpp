@@ -211,11 +211,35 @@ TKniznicaVyrazov *KExpressionViewer::AddLibrary(const TLibraryInfo &info)
 
 QList<TSaveFailure> KExpressionViewer::SaveAll()
 {
+    TSaveAll save(*this);
+    while (save.Step()) {}
+    return save.Finish();
+}
+
+KExpressionViewer::TSaveAll::TSaveAll(const KExpressionViewer &viewer) : m_viewer(viewer)
+{
+    for (const auto &library : viewer.Libraries)
+        m_texts.push_back(
+            library->Modified && !library->MarkedDeleted ? std::make_unique<TLibraryText>(library->Document) : nullptr);
+}
+
+bool KExpressionViewer::TSaveAll::Step()
+{
+    for (; m_current < m_texts.size(); ++m_current)
+        if (m_texts[m_current] && m_texts[m_current]->Step())
+            return true;
+    return false;
+}
+
+QList<TSaveFailure> KExpressionViewer::TSaveAll::Finish()
+{
+    while (Step()) {}
     QList<TSaveFailure> failures;
     TLibraryInfo info;
-    for (const auto &library : Libraries) {
+    for (size_t i = 0; i < m_texts.size(); ++i) {
+        TKniznicaVyrazov *library = m_viewer.Libraries[i].get();
         QString reason;
-        if (library->Save(&reason))
+        if (library->Save(m_texts[i].get(), &reason))
             continue;
         library->ReadLibraryInfo(info);
         failures.append({info.Name, library->FileName, reason});

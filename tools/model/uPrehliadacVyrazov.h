@@ -102,6 +102,21 @@ public:
     // Saves every library in order; the ones that fail stay modified and
     // are returned.
     QList<TSaveFailure> SaveAll();
+    // SaveAll a step at a time: Step makes the texts of the libraries to
+    // write a node at a time; Finish then saves every library in order.
+    // No library may change in between.
+    class TSaveAll
+    {
+    public:
+        explicit TSaveAll(const KExpressionViewer &viewer);
+        bool Step();
+        QList<TSaveFailure> Finish();
+
+    private:
+        const KExpressionViewer &m_viewer;
+        std::vector<std::unique_ptr<TLibraryText>> m_texts; // one per library, null when not needed
+        size_t m_current = 0;
+    };
     // The library (other than Except) whose file is FileName, compared as
     // canonical absolute paths; nullptr when none.
     TKniznicaVyrazov *FindByFileName(const QString &fileName, const TKniznicaVyrazov *except = nullptr) const;
