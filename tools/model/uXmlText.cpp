@@ -11,6 +11,8 @@ void TXmlTextWriter::Grow(qsizetype more)
 
 void TXmlTextWriter::Put(QStringView piece)
 {
+    if (piece.isEmpty())
+        return; // a null text has no characters to copy from
     Grow(piece.size());
     std::memcpy(m_text.data() + m_size, piece.data(), size_t(piece.size()) * sizeof(QChar));
     m_size += piece.size();
