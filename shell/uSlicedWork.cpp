@@ -87,8 +87,16 @@ void TSlicedWork::ShowBusy(bool busy)
     if (busy == m_busyShown || !m_owner)
         return;
     m_busyShown = busy;
-    if (busy)
+    if (busy) {
         m_owner->setCursor(Qt::BusyCursor);
-    else
-        m_owner->unsetCursor();
+        return;
+    }
+    // A window may run several kinds of work at once (loading and editing):
+    // the cursor stays busy until the last of them ends.
+    for (const QObject *child : m_owner->children()) {
+        const auto *other = dynamic_cast<const TSlicedWork *>(child);
+        if (other && other != this && other->m_busyShown)
+            return;
+    }
+    m_owner->unsetCursor();
 }

@@ -77,6 +77,24 @@ TEST(SlicedWork, LongWorkLetsTheWindowAnswerBetweenSlicesWithTheBusyCursor)
     EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST(SlicedWork, TheCursorStaysBusyUntilTheLastWorkOfTheWindowEnds)
+{
+    QWidget window;
+    TSlicedWork loading(&window);
+    TSlicedWork editing(&window);
+    int loaded = 0;
+    int edited = 0;
+    loading.Start(TCountDown{100, &loaded}, nullptr);
+    editing.Start(TCountDown{400, &edited}, nullptr);
+    ASSERT_TRUE(loading.Busy() && editing.Busy());
+    while (loading.Busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_TRUE(editing.Busy());
+    EXPECT_EQ(window.cursor().shape(), Qt::BusyCursor);
+    editing.Stop();
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST(SlicedWork, StoppedOrReplacedWorkNeverReports)
 {
     QWidget window;
