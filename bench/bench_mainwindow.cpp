@@ -268,28 +268,37 @@ void BM_SwitchToRadians(benchmark::State &state)
 
 // Enter with the longest input in each number set and numeral system: the
 // calculation, the result shown, the input selected, the history line.
+// Names: the variables the text may use, given the values 2, 3, ...
 void Enter(benchmark::State &state, const QString &text, const char *mode, const char *system = "sbDec",
-           bool fractions = false)
+           bool fractions = false, const QStringList &names = {QStringLiteral("x")})
 {
     const QString modeName = QLatin1String(mode);
     const QString systemName = QLatin1String(system);
     Timed(
         state, text, TCaret::End,
-        [modeName, systemName, fractions](TWindow &w) {
+        [modeName, systemName, fractions, names](TWindow &w) {
             w.Form->findChild<QAbstractButton *>(modeName)->click();
             w.Form->findChild<QAbstractButton *>(systemName)->click();
             KProgramState::GetInstance(0)->Fractions = fractions;
-            TVariableManager::Instance()->SetValue(QStringLiteral("x"), QStringLiteral("2"));
+            for (qsizetype k = 0; k < names.size(); ++k)
+                TVariableManager::Instance()->SetValue(names.at(k), QString::number(k + 2));
         },
         [](TWindow &w) { Key(w, Qt::Key_Return); });
 }
-QString SameVariable(int length)
+// "p+q+...+w+p+...": Names by turns, each used thousands of times.
+QString NamesByTurns(int length, const QStringList &names)
 {
-    QString s = QStringLiteral("x");
-    while (s.size() + 2 <= length)
-        s += QStringLiteral("+x");
+    QString s = names.first();
+    for (qsizetype k = 1; s.size() + 1 + names.at(k % names.size()).size() <= length; ++k)
+        s += u'+' + names.at(k % names.size());
     return s;
 }
+QString SameVariable(int length)
+{
+    return NamesByTurns(length, {QStringLiteral("x")});
+}
+const QStringList EightNames = {QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r"), QStringLiteral("s"),
+                                QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("v"), QStringLiteral("w")};
 // The largest inputs that still have a result (a longer sum of numbers
 // passes the evaluator's 16-bit positions and ends in an error).
 constexpr int Summable = 16384;
@@ -332,6 +341,22 @@ void BM_EnterSameVariableComplex(benchmark::State &state)
 void BM_EnterSameVariableModulo(benchmark::State &state)
 {
     Enter(state, SameVariable(Longest), "sbModulo");
+}
+void BM_EnterNamesByTurnsReal(benchmark::State &state)
+{
+    Enter(state, NamesByTurns(Summable, EightNames), "sbRealne", "sbDec", false, EightNames);
+}
+void BM_EnterNamesByTurnsFractions(benchmark::State &state)
+{
+    Enter(state, NamesByTurns(Longest, EightNames), "sbRealne", "sbDec", true, EightNames);
+}
+void BM_EnterNamesByTurnsComplex(benchmark::State &state)
+{
+    Enter(state, NamesByTurns(Longest, EightNames), "sbKomplexne", "sbDec", false, EightNames);
+}
+void BM_EnterNamesByTurnsModulo(benchmark::State &state)
+{
+    Enter(state, NamesByTurns(Longest, EightNames), "sbModulo", "sbDec", false, EightNames);
 }
 void BM_EnterErrorAtTheEnd(benchmark::State &state)
 {
@@ -393,6 +418,10 @@ BENCHMARK(BM_EnterSameVariableReal)->UI;
 BENCHMARK(BM_EnterSameVariableFractions)->UI;
 BENCHMARK(BM_EnterSameVariableComplex)->UI;
 BENCHMARK(BM_EnterSameVariableModulo)->UI;
+BENCHMARK(BM_EnterNamesByTurnsReal)->UI;
+BENCHMARK(BM_EnterNamesByTurnsFractions)->UI;
+BENCHMARK(BM_EnterNamesByTurnsComplex)->UI;
+BENCHMARK(BM_EnterNamesByTurnsModulo)->UI;
 BENCHMARK(BM_EnterErrorAtTheEnd)->UI;
 BENCHMARK(BM_PreviewText)->UI;
 BENCHMARK(BM_InputContextMenu)->UI;
