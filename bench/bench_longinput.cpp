@@ -20,6 +20,7 @@ enum Kind {
     Ones,
     SameVariable,
     DistinctVariables,
+    NamesByTurns,
     NestedSine,
     BracketedSums
 };
@@ -51,6 +52,17 @@ QString Input(Kind kind, int length)
             vars->SetValue(name, QString::number(i % 10));
             s += u'+' + name;
         }
+        break;
+    }
+    case NamesByTurns: {
+        // "p+q+...+w+p+...": eight names by turns, each used thousands of
+        // times.
+        const QString names = QStringLiteral("pqrstuvw");
+        for (qsizetype k = 0; k < names.size(); ++k)
+            vars->SetValue(names.at(k), QString::number(k + 2));
+        s = names.left(1);
+        for (qsizetype k = 1; s.size() + 2 <= length; ++k)
+            s += u'+' + names.at(k % names.size());
         break;
     }
     case NestedSine: {
@@ -177,6 +189,22 @@ void BM_NestedSineRadians(benchmark::State &state)
 {
     Calculate(state, NestedSine, 0, false, 2, 1);
 }
+void BM_NamesByTurns(benchmark::State &state)
+{
+    Calculate(state, NamesByTurns, 0, false);
+}
+void BM_NamesByTurnsFractions(benchmark::State &state)
+{
+    Calculate(state, NamesByTurns, 0, true);
+}
+void BM_NamesByTurnsComplex(benchmark::State &state)
+{
+    Calculate(state, NamesByTurns, 1, false);
+}
+void BM_NamesByTurnsModulo(benchmark::State &state)
+{
+    Calculate(state, NamesByTurns, 2, false);
+}
 void BM_NestedSineGrads(benchmark::State &state)
 {
     Calculate(state, NestedSine, 0, false, 2, 2);
@@ -187,6 +215,10 @@ void BM_NestedSineGrads(benchmark::State &state)
 BENCHMARK(BM_Ones)->LIMIT;
 BENCHMARK(BM_SameVariable)->LIMIT;
 BENCHMARK(BM_DistinctVariables)->LIMIT;
+BENCHMARK(BM_NamesByTurns)->LIMIT;
+BENCHMARK(BM_NamesByTurnsFractions)->LIMIT;
+BENCHMARK(BM_NamesByTurnsComplex)->LIMIT;
+BENCHMARK(BM_NamesByTurnsModulo)->LIMIT;
 BENCHMARK(BM_NestedSine)->LIMIT;
 BENCHMARK(BM_OnesFractions)->LIMIT;
 BENCHMARK(BM_SameVariableFractions)->LIMIT;

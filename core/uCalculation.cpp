@@ -150,10 +150,14 @@ void RegisterVariables(const QString &Expr, const QString &Exempt)
 
 void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QString &Exempt)
 {
+    CheckVariableValues(ExpressionNames(Expr), Err, Exempt);
+}
+
+void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err, const QString &Exempt)
+{
     Err.ErrorCode = 0;
     Err.ErrorStart = 0;
     Err.ErrorEnd = 0;
-    TNameWalk copy(CompactBlanks(Expr));
     const quint8 numberSet = KProgramState::GetInstance(0)->NumberSet;
     const TVariableLookup vars(*TVariableManager::Instance());
     auto fail = [&](quint8 code, const QString &text) {
@@ -161,61 +165,62 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
         Err.ErrorCode = code;
         Err.ErrorText = text;
     };
-    // A name met before is settled: its value and the number set stay as
-    // they are while the text is walked, so a long text that uses a few
-    // names many times reads each value once.
+    // Every name is checked, as CollectVariables walks them: stopping at the
+    // last letter but "e" would let a variable "e" after a function name
+    // ('ln(e)') reach the evaluator unchecked. A name met before is settled:
+    // its value and the number set stay as they are.
     QSet<QString> settled;
-    QString previous; // the last one settled
-    // Every name is checked until none is left, as CollectVariables walks
-    // them: stopping at the last letter but "e" would let a variable "e"
-    // after a function name ('ln(e)') reach the evaluator unchecked.
-    for (;;) {
-        QString name = copy.Next();
-        if (name.isEmpty())
-            break;
-        if (name.compare(QStringLiteral("logy"), Qt::CaseInsensitive) == 0)
-            name = name.right(1);
-        if (name != previous && !settled.contains(name)) {
-            if (name != Exempt && IsVariableName(name)) {
-                QString value = vars.GetValue(name);
-                if (value.isEmpty()) {
-                    fail(15, QString());
-                    return;
-                }
-                const bool asFraction = value.contains(u'/');
-                if (asFraction)
-                    value.replace(u'/', u'|');
-                try {
-                    if (asFraction) {
-                        // Only whether it reads: its size is the evaluation's to judge.
-                        if (!IsFractionText(value))
-                            throw EConvertError(value);
-                    } else {
-                        TComplex z;
-                        StrToComplex(value, z);
-                    }
-                } catch (const Exception &) {
-                    fail(31, name);
-                    return;
-                }
-                try {
-                    if (numberSet == 0) {
-                        if (!IsFractionText(value))
-                            throw EConvertError(value);
-                    } else if (numberSet == 1) {
-                        TComplex z;
-                        StrToComplex(value, z);
-                    }
-                } catch (const Exception &) {
-                    fail(17, name);
-                    return;
-                }
+    // False when the check failed.
+    auto check = [&](const QString &name) {
+        if (settled.contains(name))
+            return true;
+        if (name != Exempt && IsVariableName(name)) {
+            QString value = vars.GetValue(name);
+            if (value.isEmpty()) {
+                fail(15, QString());
+                return false;
             }
-            settled.insert(name);
-            previous = name;
+            const bool asFraction = value.contains(u'/');
+            if (asFraction)
+                value.replace(u'/', u'|');
+            try {
+                if (asFraction) {
+                    // Only whether it reads: its size is the evaluation's to judge.
+                    if (!IsFractionText(value))
+                        throw EConvertError(value);
+                } else {
+                    TComplex z;
+                    StrToComplex(value, z);
+                }
+            } catch (const Exception &) {
+                fail(31, name);
+                return false;
+            }
+            try {
+                if (numberSet == 0) {
+                    if (!IsFractionText(value))
+                        throw EConvertError(value);
+                } else if (numberSet == 1) {
+                    TComplex z;
+                    StrToComplex(value, z);
+                }
+            } catch (const Exception &) {
+                fail(17, name);
+                return false;
+            }
         }
-        if (!copy.DeleteFirst(name))
-            break;
+        settled.insert(name);
+        return true;
+    };
+    for (const QString &name : WalkedNames) {
+        // "logy" is checked for its base y; the walk then deletes that "y"
+        // alone, and meets what is left of the name ("log") next.
+        if (name.compare(QStringLiteral("logy"), Qt::CaseInsensitive) == 0) {
+            if (!check(name.right(1)) || !check(name.left(3)))
+                return;
+        } else if (!check(name)) {
+            return;
+        }
     }
 }
 
@@ -269,9 +274,10 @@ TCalculationOutcome CalculateExpression(const QString &Input)
         // values in the history line: collected once.
         TStringList variables;
         if (hasNames) {
-            CollectVariables(expr, variables, QString());
+            const QStringList walked = ExpressionNames(expr);
+            CollectVariables(walked, variables, QString());
             RegisterNames(variables);
-            CheckVariableValues(expr, err, QString());
+            CheckVariableValues(walked, err, QString());
             if (err.ErrorCode != 0) {
                 out.VariableValueMissing = true;
                 return out;

@@ -59,6 +59,8 @@ void RegisterVariables(const QString &Expr, const QString &Exempt);
 // (code 17); ErrorText is the variable's name (not for 15), no faulty part.
 // On an error ExpressionValid is cleared.
 void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QString &Exempt);
+// The same from ExpressionNames(Expr).
+void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err, const QString &Exempt);
 
 // ConvertExpressionBase (core/PrevodySustav.h) that leaves every "$" name
 // as it stands: in base 16 the "e" of "$e" would otherwise become 14.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace ExpressionChars;
 
@@ -444,6 +445,15 @@ bool IsVariableName(const QString &Token)
 
 // ------------------------------------------------------------- name walk
 
+namespace {
+
+struct TViewHash
+{
+    size_t operator()(QStringView v) const { return qHash(v); }
+};
+
+} // namespace
+
 int TNameWalk::TPositions::NextFrom(int From) const
 {
     if (From < 0)
@@ -686,14 +696,44 @@ QString TNameWalk::Text() const
     return t;
 }
 
+QStringList TNameWalk::DistinctNames(const QString &Text)
+{
+    TNameWalk walk(Text);
+    QStringList names;
+    if (walk.m_straight) {
+        // Along the text the names are its runs in order: no walk needed,
+        // and each run is hashed as a view, not copied.
+        std::unordered_set<QStringView, TViewHash> seen;
+        QStringView previous;
+        for (int i = walk.m_cursor; i >= 0;) {
+            walk.m_cursor = i;
+            const int length = walk.StraightLength();
+            const QStringView name = QStringView(walk.m_text).mid(i, length);
+            if (name != previous && seen.insert(name).second)
+                names.append(name.toString());
+            previous = name;
+            i = walk.StraightStartFrom(i + length);
+        }
+        return names;
+    }
+    QSet<QString> seen;
+    QString previous;
+    for (QString name = walk.Next(); !name.isEmpty(); name = walk.Next()) {
+        if (name != previous) {
+            const qsizetype before = seen.size();
+            seen.insert(name);
+            if (seen.size() != before)
+                names.append(name);
+            previous = name;
+        }
+        walk.DeleteFirst(name);
+    }
+    return names;
+}
+
 // ------------------------------------------------------ variable values
 
 namespace {
-
-struct TViewHash
-{
-    size_t operator()(QStringView v) const { return qHash(v); }
-};
 
 // The text being rewritten by the variable substitution, as a chain of
 // pieces: runs of letters and digits, and the characters between them.
@@ -1011,28 +1051,11 @@ void SubstituteVariables(QString &S)
     if (variables->Count() == 0)
         return;
     LowerAsciiInPlace(S);
-    // The names in the order the passes take them: each pass takes the
-    // first name of what is left of the text and then deletes it there.
-    TNameWalk rest(S);
-    // Each name with the number of passes in a row that take it.
-    QList<std::pair<QString, int>> passes;
     QSet<QString> names;
-    QHash<QString, bool> isVariable;
-    for (QString name = rest.Next(); !name.isEmpty(); name = rest.Next()) {
-        if (!passes.isEmpty() && passes.back().first == name) {
-            ++passes.back().second;
-        } else {
-            auto known = isVariable.constFind(name);
-            if (known == isVariable.cend())
-                known = isVariable.insert(name, IsVariableName(name));
-            if (*known) {
-                passes.append({name, 1});
-                names.insert(name);
-            }
-        }
-        rest.DeleteFirst(name);
-    }
-    if (passes.isEmpty())
+    for (const QString &name : TNameWalk::DistinctNames(S))
+        if (IsVariableName(name))
+            names.insert(name);
+    if (names.isEmpty())
         return;
     const TVariableLookup values(*variables);
     QHash<QString, QString> replacements;
@@ -1041,6 +1064,18 @@ void SubstituteVariables(QString &S)
                             LowerCase(QLatin1Char('(') + WithoutBlanks(values.GetValue(name)) + QLatin1Char(')')));
     if (SubstituteWholeRuns(S, names, replacements))
         return;
+    // The names in the order the passes take them: each pass takes the
+    // first name of what is left of the text and then deletes it there.
+    TNameWalk rest(S);
+    // Each name with the number of passes in a row that take it.
+    QList<std::pair<QString, int>> passes;
+    for (QString name = rest.Next(); !name.isEmpty(); name = rest.Next()) {
+        if (!passes.isEmpty() && passes.back().first == name)
+            ++passes.back().second;
+        else if (names.contains(name))
+            passes.append({name, 1});
+        rest.DeleteFirst(name);
+    }
     TSubstitution text(S, names);
     for (const auto &[name, repeats] : passes) {
         // A pass that finds no place of the name changes nothing, and so
@@ -1050,42 +1085,21 @@ void SubstituteVariables(QString &S)
     S = text.Text();
 }
 
+QStringList ExpressionNames(const QString &Expr)
+{
+    return TNameWalk::DistinctNames(CompactBlanks(Expr));
+}
+
 void CollectVariables(const QString &Expr, TStringList &Names, const QString &Except)
 {
+    CollectVariables(ExpressionNames(Expr), Names, Except);
+}
+
+void CollectVariables(const QStringList &WalkedNames, TStringList &Names, const QString &Except)
+{
     Names.Clear();
-    const QString text = CompactBlanks(Expr);
-    TNameWalk copy(text);
-    // The sets are made as large as the text's runs of letters at once:
-    // growing, a set hashes every name it holds again.
-    qsizetype runs = 0;
-    QChar before;
-    for (const QChar c : text) {
-        if ((c == u'$' || IsAsciiLetter(c)) && !IsAsciiLetter(before) && !IsAsciiDigit(before))
-            ++runs;
-        before = c;
-    }
     QSet<QString> added; // case-folded
-    added.reserve(runs);
-    // What a token adds depends on the token alone: a long text that uses a
-    // few names many times looks at each of them once. A text of thousands
-    // of names hashes each of them as few times as it can: an insertion
-    // that leaves the size as it was found the token there.
-    QSet<QString> seen;
-    seen.reserve(runs);
-    // The name just taken is seen already, without hashing it again.
-    QString previous;
-    for (QString token = copy.Next(); !token.isEmpty(); token = copy.Next()) {
-        if (token == previous) {
-            copy.DeleteFirst(token);
-            continue;
-        }
-        previous = token;
-        const qsizetype seenBefore = seen.size();
-        seen.insert(token);
-        if (seen.size() == seenBefore) {
-            copy.DeleteFirst(token);
-            continue;
-        }
+    for (const QString &token : WalkedNames) {
         QString name = token;
         // The base of "logy" is the user variable y, also when the argument
         // is written straight after it ("logy8").
@@ -1098,7 +1112,6 @@ void CollectVariables(const QString &Expr, TStringList &Names, const QString &Ex
             if (added.size() != addedBefore)
                 Names.Add(name);
         }
-        copy.DeleteFirst(token);
     }
 }
 

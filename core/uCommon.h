@@ -14,6 +14,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -277,6 +278,11 @@ public:
     bool DeleteFirst(const QString &Sub);
     // The current text.
     QString Text() const;
+    // The names a walk over Text gives when each step deletes the name it
+    // was given: each once, in the order in which they first come. The
+    // variable passes over one text all need just this; a long text that
+    // uses a few names many times is read once, not walked by each of them.
+    static QStringList DistinctNames(const QString &Text);
 
 private:
     void Build();
@@ -336,6 +342,11 @@ void SubstituteVariables(QString &S);
 // Fills Names with the variables Expr needs (first spelling kept, letter
 // case ignored for duplicates), leaving out Except.
 void CollectVariables(const QString &Expr, TStringList &Names, const QString &Except);
+// The same from ExpressionNames(Expr).
+void CollectVariables(const QStringList &WalkedNames, TStringList &Names, const QString &Except);
+// The names of Expr as the variable checks walk them
+// (TNameWalk::DistinctNames of the text without its needless blanks).
+QStringList ExpressionNames(const QString &Expr);
 // Replaces each known "$" name by "(" + its value text + ")".
 void SubstituteConstants(QString &S);
 // Lower-cases S and wraps every number literal in "[" and "]".
