@@ -1266,8 +1266,13 @@ inline quint8 SyntaxClassOf(QChar c)
 bool FunctionNamesTakeArguments(QStringView s, const TStringList &names, QString &faulty, qsizetype &start,
                                 qsizetype &end)
 {
+    // A run is read from S until a name is deleted from it: a long text of
+    // short runs is not copied run by run.
     struct TRun
     {
+        qsizetype From = 0;
+        qsizetype Length = 0;
+        bool Owned = false;
         QString Letters;
         std::vector<qsizetype> Origins;
         QChar Follower;
@@ -1287,12 +1292,12 @@ bool FunctionNamesTakeArguments(QStringView s, const TStringList &names, QString
             continue;
         }
         TRun run;
-        for (; i < s.size() && s.at(i) >= u'a' && s.at(i) <= u'z'; ++i) {
-            run.Letters += s.at(i);
-            run.Origins.push_back(i);
-        }
+        run.From = i;
+        while (i < s.size() && s.at(i) >= u'a' && s.at(i) <= u'z')
+            ++i;
+        run.Length = i - run.From;
         run.Follower = i < s.size() ? s.at(i) : QChar(u'+');
-        letters |= LetterMask(run.Letters);
+        letters |= LetterMask(s.mid(run.From, run.Length));
         runs.push_back(std::move(run));
     }
     for (int n = 0; n < names.Count() && !runs.empty(); ++n) {
@@ -1301,18 +1306,19 @@ bool FunctionNamesTakeArguments(QStringView s, const TStringList &names, QString
             continue;
         const qsizetype length = name.size();
         for (TRun &run : runs) {
-            if (run.Letters.size() < length || !run.Letters.contains(name))
+            const QStringView runLetters = run.Owned ? QStringView(run.Letters) : s.mid(run.From, run.Length);
+            if (runLetters.size() < length || !runLetters.contains(name))
                 continue;
             // Deleting the first occurrence again and again is deleting each
             // as soon as it ends, the names being of one length.
             QString kept;
             std::vector<qsizetype> origins;
-            for (qsizetype k = 0; k < run.Letters.size(); ++k) {
-                kept += run.Letters.at(k);
-                origins.push_back(run.Origins[size_t(k)]);
+            for (qsizetype k = 0; k < runLetters.size(); ++k) {
+                kept += runLetters.at(k);
+                origins.push_back(run.Owned ? run.Origins[size_t(k)] : run.From + k);
                 if (!kept.endsWith(name))
                     continue;
-                const QChar follower = k + 1 < run.Letters.size() ? run.Letters.at(k + 1) : run.Follower;
+                const QChar follower = k + 1 < runLetters.size() ? runLetters.at(k + 1) : run.Follower;
                 if (EndsFunctionArgument(follower)) {
                     faulty = name;
                     start = origins[origins.size() - size_t(length)];
@@ -1324,6 +1330,7 @@ bool FunctionNamesTakeArguments(QStringView s, const TStringList &names, QString
             }
             run.Letters = kept;
             run.Origins = std::move(origins);
+            run.Owned = true;
         }
     }
     return true;
