@@ -4,6 +4,8 @@
 #include "core/uReduction.h"
 #include "platform/FloatMath.h"
 
+#include <array>
+
 using namespace ExpressionChars;
 
 bool ComplexFirstCall = true;
@@ -244,6 +246,39 @@ void EvaluateComplex(const QString &Expr, TCalculationError &Err, QString &Value
     Evaluate(text, Err, Value, nullptr);
 }
 
+namespace {
+
+// The character sets the pair rules of the complex syntax check ask about,
+// looked up once per character: a long text is not searched set by set.
+enum TComplexSyntaxClass : quint8 {
+    ComplexAllowed = 1,           // "$()*+,-./0123456789^" and the letters
+    ComplexInfix = 2,             // "*+-/^"
+    ComplexOperator = 4,          // "!%*+-/^"
+    ComplexNotAfterSeparator = 8, // "!%()*+-/^"
+    ComplexNotAfterOpen = 16,     // "!%*/^"
+    ComplexNotAfterDollar = 32,   // "!%*+-/^$"
+};
+
+const std::array<quint8, 128> ComplexSyntaxClasses = [] {
+    std::array<quint8, 128> t{};
+    for (char16_t u = 0; u < 128; ++u) {
+        const QChar c(u);
+        t[u] = quint8((IsCharIn(c, u"$()*+,-./0123456789^") || IsAsciiLetter(c) ? ComplexAllowed : 0)
+                      | (IsCharIn(c, u"*+-/^") ? ComplexInfix : 0) | (IsCharIn(c, u"!%*+-/^") ? ComplexOperator : 0)
+                      | (IsCharIn(c, u"!%()*+-/^") ? ComplexNotAfterSeparator : 0)
+                      | (IsCharIn(c, u"!%*/^") ? ComplexNotAfterOpen : 0)
+                      | (IsCharIn(c, u"!%*+-/^$") ? ComplexNotAfterDollar : 0));
+    }
+    return t;
+}();
+
+inline quint8 ComplexSyntaxClassOf(QChar c)
+{
+    return c.unicode() < 128 ? ComplexSyntaxClasses[c.unicode()] : 0;
+}
+
+} // namespace
+
 void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStringList &Names)
 {
     const TSyntaxText s(Expr, Err, false);
@@ -263,30 +298,33 @@ void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStri
         }
     }
 
+    const QChar *text = s.Text().data();
     for (qsizetype i = 0; i < len; ++i) {
-        const QChar c = s.At(i);
+        const QChar c = text[i];
         if (c == u'!' || c == u'%')
             return s.Fail(13, i, i + 1);
-        if (!IsCharIn(c, u"$()*+,-./0123456789^") && !IsAsciiLetter(c))
+        if (!(ComplexSyntaxClassOf(c) & ComplexAllowed))
             return s.Fail(16, i, i + 1);
     }
     if (s.FailsAtEnds(u"!%*/^", u"*+-/^", d))
         return;
 
     for (qsizetype i = 1; i < len; ++i) {
-        const QChar c = s.At(i);
-        const QChar p = s.At(i - 1);
-        if (IsCharIn(c, u"*+-/^") && IsCharIn(p, u"!%*+-/^") && !(p == u'^' && (c == u'+' || c == u'-')))
+        const QChar c = text[i];
+        const QChar p = text[i - 1];
+        const quint8 now = ComplexSyntaxClassOf(c);
+        const quint8 before = ComplexSyntaxClassOf(p);
+        if ((now & ComplexInfix) && (before & ComplexOperator) && !(p == u'^' && (c == u'+' || c == u'-')))
             return s.Fail(5, i, i + 1);
         if ((c == u'e' || c == u) && (p == u'e' || p == u))
             return s.Fail(32, i, i + 1);
-        if (p == d && IsCharIn(c, u"!%()*+-/^"))
+        if (p == d && (now & ComplexNotAfterSeparator))
             return s.Fail(6, i, i + 1);
-        if (IsCharIn(p, u"*+-/^") && c == u')')
+        if ((before & ComplexInfix) && c == u')')
             return s.Fail(7, i, i + 1);
-        if (p == u'(' && IsCharIn(c, u"!%*/^"))
+        if (p == u'(' && (now & ComplexNotAfterOpen))
             return s.Fail(8, i, i + 1);
-        if (p == u'$' && (IsCharIn(c, u"!%*+-/^$") || c == d))
+        if (p == u'$' && ((now & ComplexNotAfterDollar) || c == d))
             return s.Fail(18, i - 1, i);
         if ((p == u'(' || p == u')') && c == d)
             return s.Fail(30, i, i + 1);

@@ -445,15 +445,6 @@ bool IsVariableName(const QString &Token)
 
 // ------------------------------------------------------------- name walk
 
-namespace {
-
-struct TViewHash
-{
-    size_t operator()(QStringView v) const { return qHash(v); }
-};
-
-} // namespace
-
 int TNameWalk::TPositions::NextFrom(int From) const
 {
     if (From < 0)
@@ -703,7 +694,7 @@ QStringList TNameWalk::DistinctNames(const QString &Text)
     if (walk.m_straight) {
         // Along the text the names are its runs in order: no walk needed,
         // and each run is hashed as a view, not copied.
-        std::unordered_set<QStringView, TViewHash> seen;
+        std::unordered_set<QStringView, TTextHash> seen;
         QStringView previous;
         for (int i = walk.m_cursor; i >= 0;) {
             walk.m_cursor = i;
@@ -928,7 +919,7 @@ private:
     int m_head = -1;
     qsizetype m_length = 0;
     QSet<QString> m_names;
-    std::unordered_map<QStringView, const QString *, TViewHash> m_byView;
+    std::unordered_map<QStringView, const QString *, TTextHash> m_byView;
     std::set<int> m_lengths;
     QHash<QString, QList<int>> m_index;
 };
@@ -942,16 +933,24 @@ private:
 // when the text or a replacement does not allow it.
 bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QString, QString> &Replacements)
 {
-    std::unordered_map<QStringView, const QString *, TViewHash> byView;
+    // Each name with its replacement, found by one look-up per run.
+    struct TNamed
+    {
+        const QString *Name;
+        const QString *Replacement;
+    };
+    std::unordered_map<QStringView, TNamed, TTextHash> byView;
     std::set<qsizetype> lengths;
     for (const QString &name : Names) {
-        byView.emplace(QStringView(name), &name);
+        const auto replacement = Replacements.constFind(name);
+        byView.emplace(QStringView(name), TNamed{&name, replacement != Replacements.cend() ? &*replacement : nullptr});
         lengths.insert(name.size());
     }
+    const QString none;
     const auto isRunChar = [](QChar c) { return IsAsciiLetter(c) || IsAsciiDigit(c); };
     // The name a run equals; nullptr when it ends with none; false when it
     // ends with one without being it.
-    const auto nameOf = [&](QStringView run, const QString *&name) {
+    const auto nameOf = [&](QStringView run, const TNamed *&name) {
         name = nullptr;
         for (const qsizetype length : lengths) {
             if (length > run.size())
@@ -963,7 +962,7 @@ bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QSt
                 continue;
             if (length != run.size())
                 return false;
-            name = found->second;
+            name = &found->second;
         }
         return true;
     };
@@ -972,7 +971,7 @@ bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QSt
             qsizetype j = i;
             while (j < replacement.size() && isRunChar(replacement.at(j)))
                 ++j;
-            const QString *name = nullptr;
+            const TNamed *name = nullptr;
             if (j > i && (!nameOf(QStringView(replacement).mid(i, j - i), name) || name))
                 return false;
             i = qMax(j, i + 1);
@@ -980,7 +979,7 @@ bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QSt
     QString out;
     out.reserve(S.size());
     QStringView lastRun;
-    const QString *lastName = nullptr;
+    const TNamed *lastName = nullptr;
     for (qsizetype i = 0; i < S.size();) {
         if (!isRunChar(S.at(i))) {
             out += S.at(i++);
@@ -990,7 +989,7 @@ bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QSt
         while (j < S.size() && isRunChar(S.at(j)))
             ++j;
         const QStringView run = QStringView(S).mid(i, j - i);
-        const QString *name = lastName;
+        const TNamed *name = lastName;
         if (lastRun.isNull() || run != lastRun) {
             if (!nameOf(run, name))
                 return false;
@@ -1000,9 +999,9 @@ bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QSt
         // The test of TSubstitution::IsWholeAtEnd for a run that is the name.
         const QChar before = i > 0 ? S.at(i - 1) : QChar();
         const bool whole = name && !(before == u'$' || (IsAsciiLetter(before) && !IsE(before)))
-                           && !(IsE(name->at(0)) && !before.isNull() && IsNumberPart(before));
+                           && !(IsE(name->Name->at(0)) && !before.isNull() && IsNumberPart(before));
         if (whole)
-            out += Replacements.value(*name);
+            out += name->Replacement ? *name->Replacement : none;
         else
             out += run;
         i = j;

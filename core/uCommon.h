@@ -19,7 +19,9 @@
 #include <QtGlobal>
 
 #include <bitset>
+#include <functional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -264,6 +266,17 @@ void NextToken(const QString &S, QString &Token);
 // as "sin30"), no "$" name, no operator word, and in complex mode neither
 // "e" nor an imaginary token.
 bool IsVariableName(const QString &Token);
+// A hash of a short text for the engine's own tables, which look up a name
+// or a bracket's contents for each of thousands of places in a long text:
+// the library's seeded hash costs several times as much per look-up.
+struct TTextHash
+{
+    size_t operator()(QStringView Text) const noexcept
+    {
+        return std::hash<std::u16string_view>()(std::u16string_view(Text.utf16(), size_t(Text.size())));
+    }
+};
+
 // The names of a text in the order in which taking NextToken again and again,
 // each time deleting the first occurrence of some text, finds them; in
 // close to linear time, where doing it on the text itself is quadratic.

@@ -23,6 +23,7 @@
 #include <QVarLengthArray>
 #include <QtGlobal>
 
+#include <unordered_map>
 #include <vector>
 
 // The characters of one evaluation and, for each, the index of the value of
@@ -633,15 +634,15 @@ bool ReduceBracketsOrFail(TReduction<V> &t, TCalculationError &Err, QString &Val
     // A short one that keeps no values is text alone, and its contents give
     // the same token each time they are evaluated at this level.
     constexpr qsizetype ShortContents = 40;
-    QHash<QString, TTokenResult<V>> evaluated;
+    std::unordered_map<QString, TTokenResult<V>, TTextHash> evaluated;
     const TBracketOutcome outcome = ReduceBrackets(
         t, nullptr, [&](const TReduction<V> &outer, qsizetype start, qsizetype length, TTokenResult<V> &result) {
             QString contents;
             if (length <= ShortContents && !outer.HoldsValues(start, length)) {
                 contents = outer.Span(start, length).toString();
-                const auto known = evaluated.constFind(contents);
-                if (known != evaluated.cend()) {
-                    result = *known;
+                const auto known = evaluated.find(contents);
+                if (known != evaluated.end()) {
+                    result = known->second;
                     return true;
                 }
             }
@@ -652,7 +653,7 @@ bool ReduceBracketsOrFail(TReduction<V> &t, TCalculationError &Err, QString &Val
             evaluate(inner, local, value, &result);
             if (local.ErrorCode == 0) {
                 if (!contents.isNull())
-                    evaluated.insert(contents, result);
+                    evaluated.emplace(contents, result);
                 return true;
             }
             Err = local;
