@@ -2,6 +2,7 @@
 // the error, in every number set and numeral system.
 #include "core/uCalculation.h"
 
+#include "core/Analyzator.h"
 #include "core/KomplexneCisla.h"
 #include "core/uCommon.h"
 #include "core/uProgramSettings.h"
@@ -351,6 +352,63 @@ TEST_F(Road, HandOverChecksEmptyTextSyntaxAndConvertsToDecimal)
     EXPECT_TRUE(check.VariableValueMissing);
     EXPECT_TRUE(TVariableManager::Instance()->Exists(QStringLiteral("y")));
     EXPECT_FALSE(TVariableManager::Instance()->Exists(QStringLiteral("x")));
+}
+
+// The values are checked name by name in the order of the walk over the
+// text itself (NextToken, then its first occurrence deleted; "logy" checked
+// for its base "y", of which only the "y" is deleted): the first name whose
+// own check fails gives the error. Random texts and values in every number
+// set, with and without a name left out.
+TEST_F(Road, VariableValuesAreCheckedInTheOrderOfTheWalkOverTheText)
+{
+    const QStringList pieces = {"x",   "X",   "y",   "Y", "xy", "ab", "e", "1e", "2", "logy", "LOGY", "logy2",
+                                "log", "sin", "$ab", "+", "*",  "(",  ")", " ",  "j", "j2",   "b",    "ee"};
+    const QStringList values = {"2", "", "1+2j", "3/4", "abc", "-0", "1e15", "j", "2/0"};
+    quint32 seed = 99;
+    auto random = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    for (int round = 0; round < 3000; ++round) {
+        KProgramState::GetInstance(0)->NumberSet = quint8(round % 3);
+        TVariableManager::Instance()->Clear();
+        for (const char *name : {"x", "y", "xy", "ab", "e", "j2", "b", "ee", "log"})
+            if (random(5) != 0)
+                TVariableManager::Instance()->SetValue(QString::fromLatin1(name),
+                                                       values.at(random(int(values.size()))));
+        QString text;
+        const int count = 1 + random(round < 2950 ? 14 : 300);
+        for (int k = 0; k < count; ++k)
+            text += pieces.at(random(int(pieces.size())));
+        const QString exempt = round % 5 == 0 ? QStringLiteral("x") : QString();
+
+        TCalculationError expected;
+        QStringList checked;
+        for (QString rest = CompactBlanks(text);;) {
+            QString name;
+            NextToken(rest, name);
+            if (name.isEmpty())
+                break;
+            if (name.compare(QStringLiteral("logy"), Qt::CaseInsensitive) == 0)
+                name = name.right(1);
+            if (!checked.contains(name)) {
+                checked << name;
+                CheckVariableValues(QStringList{name}, expected, exempt);
+                if (expected.ErrorCode != 0)
+                    break;
+            }
+            const qsizetype at = rest.indexOf(name);
+            if (at < 0)
+                break;
+            rest.remove(at, name.size());
+        }
+        ExpressionValid = true;
+        TCalculationError err;
+        CheckVariableValues(text, err, exempt);
+        EXPECT_EQ(err.ErrorCode, expected.ErrorCode) << text.toStdString();
+        EXPECT_EQ(err.ErrorText, expected.ErrorText) << text.toStdString();
+        EXPECT_EQ(ExpressionValid, expected.ErrorCode == 0) << text.toStdString();
+    }
 }
 
 TEST(CleanResult, StripsTheTokenBrackets)

@@ -15,6 +15,7 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
     *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}';
 }
 
+#include <algorithm>
 #include <cmath>
 #include <latch>
 #include <thread>
@@ -721,6 +722,63 @@ TEST_F(Common, NameWalkMatchesTakingNamesFromTheText)
         }
         EXPECT_EQ(walked, expected) << text.toStdString();
         EXPECT_EQ(walk.Text(), rest) << text.toStdString();
+    }
+}
+
+// The names the variable passes share, read once, against the walk over
+// the text itself (NextToken, then its first occurrence deleted), and the
+// variables collected from them against the same walk: texts with and
+// without exponent marks, "$" names, names ending in digits, names that end
+// other names, and "logy" in its letter cases and with digits after it.
+TEST_F(Common, DistinctNamesAndCollectedVariablesFollowTheWalkOverTheText)
+{
+    const QStringList pieces = {"x",    "X",    "y",     "xy",  "ax",  "e",   "E",  "1e", "2E", "3",
+                                "logy", "LoGy", "logy2", "log", "sin", "$",   "$a", "+",  "*",  "(",
+                                ")",    " ",    ".",     ",",   "b2",  "mod", "j",  "j2", "ee", "1"};
+    quint32 seed = 4242;
+    auto random = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    for (int round = 0; round < 5000; ++round) {
+        numberSet(quint8(round % 3));
+        QString text;
+        const int count = 1 + random(round < 4900 ? 16 : 300);
+        for (int k = 0; k < count; ++k)
+            text += pieces.at(random(int(pieces.size())));
+
+        const QString compact = CompactBlanks(text);
+        QStringList expected;
+        for (QString rest = compact;;) {
+            QString token;
+            NextToken(rest, token);
+            if (token.isEmpty())
+                break;
+            if (!expected.contains(token))
+                expected << token;
+            rest.remove(rest.indexOf(token), token.size());
+        }
+        EXPECT_EQ(TNameWalk::DistinctNames(compact), expected) << text.toStdString();
+
+        const QString except = round % 4 == 0 ? QStringLiteral("y") : QString();
+        QStringList collected;
+        for (const QString &token : expected) {
+            const QString lower = token.toLower();
+            const QString after = lower.mid(4);
+            const bool digits = std::all_of(after.cbegin(), after.cend(), [](QChar c) { return c.isDigit(); });
+            const QString name = lower.startsWith(QStringLiteral("logy")) && digits ? QStringLiteral("y") : token;
+            bool known = false;
+            for (const QString &c : collected)
+                known = known || c.compare(name, Qt::CaseInsensitive) == 0;
+            if (!known && name != except && IsVariableName(name))
+                collected << name;
+        }
+        TStringList names;
+        CollectVariables(text, names, except);
+        QStringList got;
+        for (int k = 0; k < names.Count(); ++k)
+            got << names[k];
+        EXPECT_EQ(got, collected) << text.toStdString();
     }
 }
 
