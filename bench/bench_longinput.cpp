@@ -1,8 +1,9 @@
 // How the whole calculation grows with the length of the typed text, from
 // 1k to 16k characters (and the 65,535-character limit): sums of numbers,
-// bracketed sums, one variable used again and again, many distinct
-// variables, and nested functions, in real mode and, for the sums, in every
-// number set, numeral system and angle unit.
+// bracketed sums, one variable used again and again, eight variables used
+// by turns, many distinct variables, and nested functions, in real mode
+// and, for the sums, in every number set, numeral system and angle unit;
+// the variables also in fractions, complex and modulo.
 #include "core/uCalculation.h"
 
 #include "core/uCommon.h"
