@@ -358,6 +358,39 @@ void BM_EnterNamesByTurnsModulo(benchmark::State &state)
 {
     Enter(state, NamesByTurns(Longest, EightNames), "sbModulo", "sbDec", false, EightNames);
 }
+// "v0+v1+...": every name a different variable, each with its own value.
+QStringList DistinctNames(int length)
+{
+    QStringList names = {QStringLiteral("v0")};
+    for (qsizetype used = 2, i = 1;; ++i) {
+        const QString name = u'v' + QString::number(i);
+        if (used + 1 + name.size() > length)
+            break;
+        names.append(name);
+        used += 1 + name.size();
+    }
+    return names;
+}
+void BM_EnterDistinctVariablesReal(benchmark::State &state)
+{
+    const QStringList names = DistinctNames(Longest);
+    Enter(state, names.join(u'+'), "sbRealne", "sbDec", false, names);
+}
+void BM_EnterDistinctVariablesFractions(benchmark::State &state)
+{
+    const QStringList names = DistinctNames(Longest);
+    Enter(state, names.join(u'+'), "sbRealne", "sbDec", true, names);
+}
+void BM_EnterDistinctVariablesComplex(benchmark::State &state)
+{
+    const QStringList names = DistinctNames(Longest);
+    Enter(state, names.join(u'+'), "sbKomplexne", "sbDec", false, names);
+}
+void BM_EnterDistinctVariablesModulo(benchmark::State &state)
+{
+    const QStringList names = DistinctNames(Longest);
+    Enter(state, names.join(u'+'), "sbModulo", "sbDec", false, names);
+}
 void BM_EnterErrorAtTheEnd(benchmark::State &state)
 {
     // "Expression can not end with an operator": the error shown, its
@@ -422,6 +455,10 @@ BENCHMARK(BM_EnterNamesByTurnsReal)->UI;
 BENCHMARK(BM_EnterNamesByTurnsFractions)->UI;
 BENCHMARK(BM_EnterNamesByTurnsComplex)->UI;
 BENCHMARK(BM_EnterNamesByTurnsModulo)->UI;
+BENCHMARK(BM_EnterDistinctVariablesReal)->UI;
+BENCHMARK(BM_EnterDistinctVariablesFractions)->UI;
+BENCHMARK(BM_EnterDistinctVariablesComplex)->UI;
+BENCHMARK(BM_EnterDistinctVariablesModulo)->UI;
 BENCHMARK(BM_EnterErrorAtTheEnd)->UI;
 BENCHMARK(BM_PreviewText)->UI;
 BENCHMARK(BM_InputContextMenu)->UI;
