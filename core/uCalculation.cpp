@@ -42,15 +42,9 @@ QChar ExtraDigitCharacter()
 void RegisterNames(const TStringList &names)
 {
     TVariableManager *vars = TVariableManager::Instance();
-    // SetValue(name, "") for each, without a walk through the list per name:
-    // a known name keeps its value, an unknown one is added without one. The
-    // names differ from each other in more than letter case.
-    const TVariableLookup known(*vars);
-    for (int i = 0; i < names.Count(); ++i) {
-        const QString name = names[i].toLower();
-        if (!known.Exists(name))
-            vars->Variables.Add(name + u'=');
-    }
+    // A known name keeps its value, an unknown one is added without one.
+    for (int i = 0; i < names.Count(); ++i)
+        vars->SetValue(names[i].toLower(), QString());
 }
 
 // "name=value;" for each of the collected names.

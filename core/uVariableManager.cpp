@@ -7,7 +7,15 @@
 
 namespace {
 TVariableManager *TheInstance = nullptr;
+
+bool IsAsciiText(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 127)
+            return false;
+    return true;
 }
+} // namespace
 
 TVariableManager *TVariableManager::Instance()
 {
@@ -26,36 +34,90 @@ int TVariableManager::Count() const
 
 bool TVariableManager::Exists(const QString &Name) const
 {
-    return Variables.IndexOfName(Name) >= 0;
+    return IndexOfName(Name) >= 0;
 }
 
 QString TVariableManager::GetValue(const QString &Name) const
 {
-    return Variables.Values(Name);
+    const int i = IndexOfName(Name);
+    return i < 0 ? QString() : Variables.ValueFromIndex(i);
 }
 
 void TVariableManager::SetValue(const QString &Name, const QString &Value)
 {
     if (Name.isEmpty())
         return;
-    if (Exists(Name)) {
+    const int i = IndexOfName(Name);
+    if (i >= 0) {
         // An empty value would delete the line: a known variable keeps its value.
-        if (!Value.isEmpty())
-            Variables.SetValues(Name, Value);
-    } else {
-        Variables.Add(Name + QLatin1Char('=') + Value);
+        if (Value.isEmpty())
+            return;
+        // The line keeps its place and, written in ASCII before and after,
+        // its place in the index.
+        const bool stays = IsAsciiText(Name) && !m_otherNames.contains(i);
+        Variables.SetStrings(i, Name + QLatin1Char('=') + Value);
+        if (stays)
+            m_indexStamp = Variables.Stamp();
+        return;
     }
+    const QString line = Name + QLatin1Char('=') + Value;
+    const int added = Variables.Add(line);
+    if (IsAsciiText(Name))
+        m_index.insert(Name.toLower(), added);
+    else
+        m_otherNames.append(added);
+    m_indexStamp = Variables.Stamp();
+}
+
+int TVariableManager::IndexOfName(const QString &Name) const
+{
+    if (!m_indexMade || m_indexStamp != Variables.Stamp())
+        MakeIndex();
+    const QStringList &lines = Variables.Lines();
+    auto sameName = [&lines, &Name](int i) {
+        const QString &line = lines.at(i);
+        const qsizetype eq = line.indexOf(u'=');
+        return eq >= 0 && QStringView(line).left(eq).compare(Name, Qt::CaseInsensitive) == 0;
+    };
+    if (!IsAsciiText(Name)) {
+        for (int i = 0; i < int(lines.size()); ++i)
+            if (sameName(i))
+                return i;
+        return -1;
+    }
+    const int first = m_index.value(Name.toLower(), -1);
+    for (const int i : m_otherNames)
+        if (first >= 0 && i > first)
+            break;
+        else if (sameName(i))
+            return i;
+    return first;
+}
+
+void TVariableManager::MakeIndex() const
+{
+    m_index.clear();
+    m_otherNames.clear();
+    const QStringList &lines = Variables.Lines();
+    m_index.reserve(lines.size());
+    // From the end, so that a name's first line is the last written.
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        const QString &line = lines.at(i);
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QStringView name = QStringView(line).left(eq);
+        if (IsAsciiText(name))
+            m_index.insert(name.toString().toLower(), i);
+        else
+            m_otherNames.append(i);
+    }
+    std::reverse(m_otherNames.begin(), m_otherNames.end());
+    m_indexStamp = Variables.Stamp();
+    m_indexMade = true;
 }
 
 namespace {
-
-bool IsAsciiText(QStringView s)
-{
-    for (const QChar c : s)
-        if (c.unicode() > 127)
-            return false;
-    return true;
-}
 
 // The variables' lines while a list is merged into them: each name's lines
 // are found through a table instead of a search of every line, which for
@@ -196,28 +258,4 @@ void TVariableManager::LoadFromFile(const QString &FileName)
 void TVariableManager::SaveToFile(const QString &FileName) const
 {
     Variables.SaveToFile(FileName);
-}
-
-TVariableLookup::TVariableLookup(const TVariableManager &Variables) : m_count(Variables.Count())
-{
-    const TStringList &lines = Variables.Variables;
-    m_values.reserve(lines.Count());
-    // The first line of a name is the one the list's own look-up finds: taken
-    // from the end, it is the last written. One hashing per line.
-    for (int i = lines.Count() - 1; i >= 0; --i) {
-        const QString &line = lines[i];
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0)
-            m_values.insert(line.left(eq).toCaseFolded(), line.mid(eq + 1));
-    }
-}
-
-bool TVariableLookup::Exists(const QString &Name) const
-{
-    return m_values.contains(Name.toCaseFolded());
-}
-
-QString TVariableLookup::GetValue(const QString &Name) const
-{
-    return m_values.value(Name.toCaseFolded());
 }

@@ -41,20 +41,35 @@ public:
 protected:
     TVariableManager() = default;
     ~TVariableManager() override = default;
+
+private:
+    // The line IndexOfName of Variables gives, found through m_index.
+    int IndexOfName(const QString &Name) const;
+    void MakeIndex() const;
+
+    // Where each name's first line is, as Variables stood at m_indexStamp:
+    // with thousands of variables a search line by line per name asked costs
+    // the square of their number. Names of ASCII characters are found by
+    // their lower case; a line whose name holds any other character (some
+    // of which match ASCII letters when case is ignored) is compared line by
+    // line, as the list does.
+    mutable QHash<QString, int> m_index;
+    mutable QList<int> m_otherNames;
+    mutable quint64 m_indexStamp = 0;
+    mutable bool m_indexMade = false;
 };
 
-// The variables as they stand now, for many look-ups in a row: the answers
-// of Exists and GetValue (letter case ignored, the first line of a name
-// wins), each without a walk through the list.
+// The variables for many look-ups in a row: the answers of Exists and
+// GetValue (letter case ignored, the first line of a name wins), each without
+// a walk through the list.
 class TVariableLookup
 {
 public:
-    explicit TVariableLookup(const TVariableManager &Variables);
-    int Count() const { return m_count; }
-    bool Exists(const QString &Name) const;
-    QString GetValue(const QString &Name) const;
+    explicit TVariableLookup(const TVariableManager &Variables) : m_variables(Variables) {}
+    int Count() const { return m_variables.Count(); }
+    bool Exists(const QString &Name) const { return m_variables.Exists(Name); }
+    QString GetValue(const QString &Name) const { return m_variables.GetValue(Name); }
 
 private:
-    QHash<QString, QString> m_values; // case-folded name -> value
-    int m_count = 0;
+    const TVariableManager &m_variables;
 };

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 namespace {
 
 [[noreturn]] void IndexError(int index)
@@ -16,7 +18,32 @@ bool SameText(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// 0 is every new list's stamp, while it is empty.
+std::atomic<quint64> LastStamp{0};
+
 } // namespace
+
+TStringList::TStringList(TStringList &&other) noexcept : m_lines(std::move(other.m_lines)), m_stamp(other.m_stamp)
+{
+    other.m_lines.clear();
+    other.Changed();
+}
+
+TStringList &TStringList::operator=(TStringList &&other) noexcept
+{
+    if (this != &other) {
+        m_lines = std::move(other.m_lines);
+        m_stamp = other.m_stamp;
+        other.m_lines.clear();
+        other.Changed();
+    }
+    return *this;
+}
+
+void TStringList::Changed()
+{
+    m_stamp = ++LastStamp;
+}
 
 const QString &TStringList::Strings(int index) const
 {
@@ -30,18 +57,21 @@ void TStringList::SetStrings(int index, const QString &s)
     if (index < 0 || index >= m_lines.size())
         IndexError(index);
     m_lines[index] = s;
+    Changed();
 }
 
 QString &TStringList::operator[](int index)
 {
     if (index < 0 || index >= m_lines.size())
         IndexError(index);
+    Changed();
     return m_lines[index];
 }
 
 int TStringList::Add(const QString &s)
 {
     m_lines.append(s);
+    Changed();
     return int(m_lines.size()) - 1;
 }
 
@@ -50,6 +80,7 @@ void TStringList::Insert(int index, const QString &s)
     if (index < 0 || index > m_lines.size())
         IndexError(index);
     m_lines.insert(index, s);
+    Changed();
 }
 
 void TStringList::Delete(int index)
@@ -57,6 +88,7 @@ void TStringList::Delete(int index)
     if (index < 0 || index >= m_lines.size())
         IndexError(index);
     m_lines.removeAt(index);
+    Changed();
 }
 
 int TStringList::IndexOf(const QString &s) const
@@ -101,6 +133,7 @@ QString TStringList::Values(const QString &name) const
 void TStringList::SetValues(const QString &name, const QString &value)
 {
     const int i = IndexOfName(name);
+    Changed();
     if (value.isEmpty()) {
         if (i >= 0)
             m_lines.removeAt(i);
@@ -125,6 +158,7 @@ QString TStringList::Text() const
 void TStringList::SetText(const QString &text)
 {
     m_lines.clear();
+    Changed();
     const qsizetype n = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {

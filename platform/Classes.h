@@ -19,19 +19,36 @@ class TStringList
 public:
     TStringList() = default;
     virtual ~TStringList() = default;
+    // A copy carries the stamp with the lines; a list moved from is changed.
+    TStringList(const TStringList &other) = default;
+    TStringList &operator=(const TStringList &other) = default;
+    TStringList(TStringList &&other) noexcept;
+    TStringList &operator=(TStringList &&other) noexcept;
 
     int Count() const { return int(m_lines.size()); }
     const QString &Strings(int index) const; // ERangeError-like EStringListError on a bad index
     void SetStrings(int index, const QString &s);
-    QString &operator[](int index);
+    QString &operator[](int index); // counts as a change
     const QString &operator[](int index) const { return Strings(index); }
 
     int Add(const QString &s);
     void Insert(int index, const QString &s);
     void Delete(int index);
-    void Clear() { m_lines.clear(); }
-    void Assign(const TStringList &other) { m_lines = other.m_lines; }
-    void AddStrings(const TStringList &other) { m_lines += other.m_lines; }
+    void Clear()
+    {
+        m_lines.clear();
+        Changed();
+    }
+    void Assign(const TStringList &other)
+    {
+        m_lines = other.m_lines;
+        m_stamp = other.m_stamp;
+    }
+    void AddStrings(const TStringList &other)
+    {
+        m_lines += other.m_lines;
+        Changed();
+    }
 
     // Index of the first line equal to S ignoring letter case, -1 for none.
     int IndexOf(const QString &s) const;
@@ -55,10 +72,24 @@ public:
     void SaveToFile(const QString &fileName) const;
 
     const QStringList &Lines() const { return m_lines; }
-    QStringList &Lines() { return m_lines; }
+    // Counts as a change.
+    QStringList &Lines()
+    {
+        Changed();
+        return m_lines;
+    }
+
+    // Lists with the same stamp hold the same lines: every change, and every
+    // write access, gives the list a stamp no list had before. An index kept
+    // beside a list is still right while the stamp it was made at is the
+    // list's.
+    quint64 Stamp() const { return m_stamp; }
 
 private:
+    void Changed();
+
     QStringList m_lines;
+    quint64 m_stamp = 0; // the empty list's
 };
 
 // Raised for an index outside the list ("List index out of bounds (%d)").

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -179,4 +180,109 @@ TEST_F(VariableManager, FileErrorsReachTheCallerAndKeepTheVariables)
     dir.write("blocker", "keep");
     EXPECT_THROW(vars()->SaveToFile(dir.file("blocker/variables.txt")), EFCreateError);
     EXPECT_EQ(dir.read("blocker"), QByteArray("keep"));
+}
+
+// The look-ups go through an index kept beside the list: after any change
+// to the list, by the manager or straight on its lines, each answer is still
+// the one a search of the lines gives.
+TEST_F(VariableManager, LookUpsFollowEveryChangeOfTheList)
+{
+    const QStringList names = {"x",
+                               "X",
+                               "k",
+                               "K",
+                               QString(QChar(0x212A)),
+                               QString(QChar(0x017F)),
+                               "s",
+                               "S",
+                               QString::fromUtf8("\xC3\xA9"),
+                               QString::fromUtf8("\xC3\x89"),
+                               "v1",
+                               "V1",
+                               "v12"};
+    const QStringList values = {"", "1", "-0", "2+3i"};
+    std::mt19937 random(4711);
+    const auto pick = [&random](const QStringList &from) { return from.at(qsizetype(random() % from.size())); };
+    const auto someLine = [&] { return random() % 8 == 0 ? pick(names) : pick(names) + u'=' + pick(values); };
+    const auto someLines = [&] {
+        TStringList out;
+        for (int k = int(random() % 6); k > 0; --k)
+            out.Add(someLine());
+        return out;
+    };
+    TStringList &list = vars()->Variables;
+    for (int step = 0; step < 6000; ++step) {
+        const int count = list.Count();
+        switch (random() % 13) {
+        case 0:
+        case 1:
+        case 2:
+            vars()->SetValue(pick(names), pick(values));
+            break;
+        case 3:
+            list.Add(someLine());
+            break;
+        case 4:
+            if (count > 0)
+                list.Delete(int(random() % count));
+            break;
+        case 5:
+            if (count > 0)
+                list.SetStrings(int(random() % count), someLine());
+            break;
+        case 6:
+            if (count > 0)
+                list[int(random() % count)] = someLine();
+            break;
+        case 7:
+            list.Insert(count == 0 ? 0 : int(random() % count), someLine());
+            break;
+        case 8:
+            if (random() % 4 == 0)
+                vars()->Clear();
+            else
+                list.SetValues(pick(names), pick(values));
+            break;
+        case 9:
+            list.Assign(someLines());
+            break;
+        case 10:
+            list = someLines();
+            break;
+        case 11:
+            vars()->Merge(someLines());
+            break;
+        case 12: {
+            const QString file = dir.file("variables.txt");
+            someLines().SaveToFile(file);
+            vars()->LoadFromFile(file);
+            break;
+        }
+        }
+        TStringList plain;
+        plain.Lines() = std::as_const(list).Lines();
+        for (const QString &name : names) {
+            ASSERT_EQ(vars()->Exists(name), plain.IndexOfName(name) >= 0)
+                << step << ' ' << qPrintable(name + u' ' + plain.Lines().join(u','));
+            ASSERT_EQ(vars()->GetValue(name), plain.Values(name))
+                << step << ' ' << qPrintable(name + u' ' + plain.Lines().join(u','));
+        }
+    }
+}
+
+TEST_F(VariableManager, LookUpsFollowAListTakenBackOrMovedAway)
+{
+    vars()->SetValue("x", "1");
+    const TStringList saved = vars()->Variables;
+    vars()->SetValue("x", "2");
+    vars()->SetValue("y", "3");
+    EXPECT_EQ(vars()->GetValue("x"), "2");
+    vars()->Variables = saved;
+    EXPECT_EQ(vars()->GetValue("x"), "1");
+    EXPECT_FALSE(vars()->Exists("y"));
+    const TStringList taken = std::move(vars()->Variables);
+    EXPECT_FALSE(vars()->Exists("x"));
+    EXPECT_EQ(taken.Values("x"), "1");
+    vars()->Variables = saved;
+    EXPECT_EQ(vars()->GetValue("X"), "1");
 }
