@@ -164,6 +164,7 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
     // ('ln(e)') reach the evaluator unchecked. A name met before is settled:
     // its value and the number set stay as they are.
     QSet<QString> settled;
+    settled.reserve(WalkedNames.size());
     // False when the check failed.
     auto check = [&](const QString &name) {
         if (settled.contains(name))

@@ -1098,6 +1098,7 @@ void CollectVariables(const QStringList &WalkedNames, TStringList &Names, const 
 {
     Names.Clear();
     QSet<QString> added; // case-folded
+    added.reserve(WalkedNames.size());
     for (const QString &token : WalkedNames) {
         QString name = token;
         // The base of "logy" is the user variable y, also when the argument

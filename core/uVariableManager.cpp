@@ -15,6 +15,16 @@ bool IsAsciiText(QStringView s)
             return false;
     return true;
 }
+
+// The key of an ASCII name in the index; the calculation asks in lower case
+// already, and then nothing is copied.
+QString IndexKey(const QString &asciiName)
+{
+    for (const QChar c : asciiName)
+        if (c >= u'A' && c <= u'Z')
+            return asciiName.toLower();
+    return asciiName;
+}
 } // namespace
 
 TVariableManager *TVariableManager::Instance()
@@ -63,7 +73,7 @@ void TVariableManager::SetValue(const QString &Name, const QString &Value)
     const QString line = Name + QLatin1Char('=') + Value;
     const int added = Variables.Add(line);
     if (IsAsciiText(Name))
-        m_index.insert(Name.toLower(), added);
+        m_index.emplace(IndexKey(Name), added);
     else
         m_otherNames.append(added);
     m_indexStamp = Variables.Stamp();
@@ -85,7 +95,8 @@ int TVariableManager::IndexOfName(const QString &Name) const
                 return i;
         return -1;
     }
-    const int first = m_index.value(Name.toLower(), -1);
+    const auto found = m_index.find(IndexKey(Name));
+    const int first = found == m_index.end() ? -1 : found->second;
     for (const int i : m_otherNames)
         if (first >= 0 && i > first)
             break;
@@ -108,7 +119,7 @@ void TVariableManager::MakeIndex() const
             continue;
         const QStringView name = QStringView(line).left(eq);
         if (IsAsciiText(name))
-            m_index.insert(name.toString().toLower(), i);
+            m_index.insert_or_assign(IndexKey(name.toString()), i);
         else
             m_otherNames.append(i);
     }

@@ -1,11 +1,14 @@
 #pragma once
 // The user variables: lines of name, "=" and value text (possibly empty,
 // meaning "no value yet"); name look-ups ignore letter case.
+#include "core/uCommon.h"
 #include "core/uSingleton.h"
 #include "platform/Classes.h"
 
-#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <unordered_map>
 
 class TVariableManager : public TSingleton
 {
@@ -53,7 +56,7 @@ private:
     // their lower case; a line whose name holds any other character (some
     // of which match ASCII letters when case is ignored) is compared line by
     // line, as the list does.
-    mutable QHash<QString, int> m_index;
+    mutable std::unordered_map<QString, int, TTextHash> m_index;
     mutable QList<int> m_otherNames;
     mutable quint64 m_indexStamp = 0;
     mutable bool m_indexMade = false;
