@@ -438,7 +438,8 @@ bool IsVariableName(const QString &Token)
         if (t.at(0) == ImaginaryUnitChar.toLower() && AllDigits(t.mid(1)))
             return false;
     }
-    if (IsOperatorWordAt(t, TCharSet(u"+,-.0123456789Ee")))
+    static const TCharSet afterOperatorWord(u"+,-.0123456789Ee");
+    if (IsOperatorWordAt(t, afterOperatorWord))
         return false;
     return true;
 }
@@ -1050,14 +1051,19 @@ void SubstituteVariables(QString &S)
     if (variables->Count() == 0)
         return;
     LowerAsciiInPlace(S);
+    // Made large enough at once: thousands of names would otherwise hash
+    // each again every time the tables grow.
+    const QStringList distinct = TNameWalk::DistinctNames(S);
     QSet<QString> names;
-    for (const QString &name : TNameWalk::DistinctNames(S))
+    names.reserve(distinct.size());
+    for (const QString &name : distinct)
         if (IsVariableName(name))
             names.insert(name);
     if (names.isEmpty())
         return;
     const TVariableLookup values(*variables);
     QHash<QString, QString> replacements;
+    replacements.reserve(names.size());
     for (const QString &name : names)
         replacements.insert(name,
                             LowerCase(QLatin1Char('(') + WithoutBlanks(values.GetValue(name)) + QLatin1Char(')')));
