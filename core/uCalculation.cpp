@@ -12,7 +12,7 @@
 #include "core/uVariableManager.h"
 #include "platform/Classes.h"
 
-#include <QSet>
+#include <unordered_set>
 
 using namespace ExpressionChars;
 
@@ -163,11 +163,11 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
     // last letter but "e" would let a variable "e" after a function name
     // ('ln(e)') reach the evaluator unchecked. A name met before is settled:
     // its value and the number set stay as they are.
-    QSet<QString> settled;
-    settled.reserve(WalkedNames.size());
+    std::unordered_set<QString, TTextHash> settled;
+    settled.reserve(size_t(WalkedNames.size()));
     // False when the check failed.
     auto check = [&](const QString &name) {
-        if (settled.contains(name))
+        if (settled.count(name) != 0)
             return true;
         if (name != Exempt && IsVariableName(name)) {
             QString value = vars.GetValue(name);

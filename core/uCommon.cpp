@@ -1103,8 +1103,8 @@ void CollectVariables(const QString &Expr, TStringList &Names, const QString &Ex
 void CollectVariables(const QStringList &WalkedNames, TStringList &Names, const QString &Except)
 {
     Names.Clear();
-    QSet<QString> added; // case-folded
-    added.reserve(WalkedNames.size());
+    std::unordered_set<QString, TTextHash> added; // case-folded
+    added.reserve(size_t(WalkedNames.size()));
     for (const QString &token : WalkedNames) {
         QString name = token;
         // The base of "logy" is the user variable y, also when the argument
@@ -1113,9 +1113,7 @@ void CollectVariables(const QStringList &WalkedNames, TStringList &Names, const 
         if (lower.startsWith(QStringLiteral("logy")) && AllDigits(lower.mid(4)))
             name = QStringLiteral("y");
         if (name != Except && IsVariableName(name)) {
-            const qsizetype addedBefore = added.size();
-            added.insert(name.toCaseFolded());
-            if (added.size() != addedBefore)
+            if (added.insert(name.toCaseFolded()).second)
                 Names.Add(name);
         }
     }
