@@ -733,11 +733,17 @@ namespace {
 // makes it part of a longer name), so each pass looks only at the runs that
 // end with its name; an index from name to those runs spares the passes a
 // walk through the whole text.
+// The variable names of a text and their replacements, looked up once or
+// more for each name of a long text.
+using TNameSet = std::unordered_set<QString, TTextHash>;
+using TReplacements = std::unordered_map<QString, QString, TTextHash>;
+
 class TSubstitution
 {
 public:
-    TSubstitution(const QString &Text, const QSet<QString> &Names)
+    TSubstitution(const QString &Text, const TNameSet &Names)
     {
+        m_names.reserve(Names.size());
         for (const QString &name : Names) {
             m_names.insert(name);
             m_lengths.insert(int(name.size()));
@@ -919,7 +925,7 @@ private:
     QList<QString> m_sources;
     int m_head = -1;
     qsizetype m_length = 0;
-    QSet<QString> m_names;
+    TNameSet m_names;
     std::unordered_map<QStringView, const QString *, TTextHash> m_byView;
     std::set<int> m_lengths;
     QHash<QString, QList<int>> m_index;
@@ -932,7 +938,7 @@ private:
 // so each pass replaces the runs equal to its name, whatever the others
 // do. One scan then gives the text all the passes give. False (S as it was)
 // when the text or a replacement does not allow it.
-bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QString, QString> &Replacements)
+bool SubstituteWholeRuns(QString &S, const TNameSet &Names, const TReplacements &Replacements)
 {
     // Each name with its replacement, found by one look-up per run.
     struct TNamed
@@ -943,8 +949,9 @@ bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QSt
     std::unordered_map<QStringView, TNamed, TTextHash> byView;
     std::set<qsizetype> lengths;
     for (const QString &name : Names) {
-        const auto replacement = Replacements.constFind(name);
-        byView.emplace(QStringView(name), TNamed{&name, replacement != Replacements.cend() ? &*replacement : nullptr});
+        const auto replacement = Replacements.find(name);
+        byView.emplace(QStringView(name),
+                       TNamed{&name, replacement != Replacements.cend() ? &replacement->second : nullptr});
         lengths.insert(name.size());
     }
     const QString none;
@@ -967,7 +974,7 @@ bool SubstituteWholeRuns(QString &S, const QSet<QString> &Names, const QHash<QSt
         }
         return true;
     };
-    for (const QString &replacement : Replacements)
+    for (const auto &[name, replacement] : Replacements)
         for (qsizetype i = 0; i < replacement.size();) {
             qsizetype j = i;
             while (j < replacement.size() && isRunChar(replacement.at(j)))
@@ -1054,19 +1061,19 @@ void SubstituteVariables(QString &S)
     // Made large enough at once: thousands of names would otherwise hash
     // each again every time the tables grow.
     const QStringList distinct = TNameWalk::DistinctNames(S);
-    QSet<QString> names;
-    names.reserve(distinct.size());
+    TNameSet names;
+    names.reserve(size_t(distinct.size()));
     for (const QString &name : distinct)
         if (IsVariableName(name))
             names.insert(name);
-    if (names.isEmpty())
+    if (names.empty())
         return;
     const TVariableLookup values(*variables);
-    QHash<QString, QString> replacements;
+    TReplacements replacements;
     replacements.reserve(names.size());
     for (const QString &name : names)
-        replacements.insert(name,
-                            LowerCase(QLatin1Char('(') + WithoutBlanks(values.GetValue(name)) + QLatin1Char(')')));
+        replacements.emplace(name,
+                             LowerCase(QLatin1Char('(') + WithoutBlanks(values.GetValue(name)) + QLatin1Char(')')));
     if (SubstituteWholeRuns(S, names, replacements))
         return;
     // The names in the order the passes take them: each pass takes the
@@ -1077,7 +1084,7 @@ void SubstituteVariables(QString &S)
     for (QString name = rest.Next(); !name.isEmpty(); name = rest.Next()) {
         if (!passes.isEmpty() && passes.back().first == name)
             ++passes.back().second;
-        else if (names.contains(name))
+        else if (names.count(name) != 0)
             passes.append({name, 1});
         rest.DeleteFirst(name);
     }
