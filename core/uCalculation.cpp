@@ -52,8 +52,15 @@ QString VariableValuesText(const TStringList &names)
 {
     QString text;
     const TVariableLookup vars(*TVariableManager::Instance());
-    for (int i = 0; i < names.Count(); ++i)
-        text += names[i] + u'=' + vars.GetValue(names[i]) + u';';
+    // Piece by piece into the one text: thousands of names would otherwise
+    // each build a text of their own first.
+    for (int i = 0; i < names.Count(); ++i) {
+        const QString &name = names[i];
+        text.append(name);
+        text.append(u'=');
+        text.append(vars.GetValue(name));
+        text.append(u';');
+    }
     return text;
 }
 
