@@ -51,7 +51,7 @@ void RegisterNames(const TStringList &names)
 QString VariableValuesText(const TStringList &names)
 {
     QString text;
-    const TVariableLookup vars(*TVariableManager::Instance());
+    const TVariableManager &vars = *TVariableManager::Instance();
     // Piece by piece into the one text: thousands of names would otherwise
     // each build a text of their own first.
     for (int i = 0; i < names.Count(); ++i) {
@@ -160,7 +160,7 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
     Err.ErrorStart = 0;
     Err.ErrorEnd = 0;
     const quint8 numberSet = KProgramState::GetInstance(0)->NumberSet;
-    const TVariableLookup vars(*TVariableManager::Instance());
+    const TVariableManager &vars = *TVariableManager::Instance();
     auto fail = [&](quint8 code, const QString &text) {
         ExpressionValid = false;
         Err.ErrorCode = code;

@@ -1068,12 +1068,11 @@ void SubstituteVariables(QString &S)
             names.insert(name);
     if (names.empty())
         return;
-    const TVariableLookup values(*variables);
     TReplacements replacements;
     replacements.reserve(names.size());
     for (const QString &name : names)
         replacements.emplace(name,
-                             LowerCase(QLatin1Char('(') + WithoutBlanks(values.GetValue(name)) + QLatin1Char(')')));
+                             LowerCase(QLatin1Char('(') + WithoutBlanks(variables->GetValue(name)) + QLatin1Char(')')));
     if (SubstituteWholeRuns(S, names, replacements))
         return;
     // The names in the order the passes take them: each pass takes the

@@ -81,7 +81,7 @@ void TVariableManager::SetValue(const QString &Name, const QString &Value)
 
 int TVariableManager::IndexOfName(const QString &Name) const
 {
-    if (!m_indexMade || m_indexStamp != Variables.Stamp())
+    if (m_indexStamp != Variables.Stamp())
         MakeIndex();
     const QStringList &lines = Variables.Lines();
     auto sameName = [&lines, &Name](int i) {
@@ -125,7 +125,6 @@ void TVariableManager::MakeIndex() const
     }
     std::reverse(m_otherNames.begin(), m_otherNames.end());
     m_indexStamp = Variables.Stamp();
-    m_indexMade = true;
 }
 
 namespace {

@@ -58,21 +58,6 @@ private:
     // line, as the list does.
     mutable std::unordered_map<QString, int, TTextHash> m_index;
     mutable QList<int> m_otherNames;
+    // The empty index is right for every list never changed (stamp 0).
     mutable quint64 m_indexStamp = 0;
-    mutable bool m_indexMade = false;
-};
-
-// The variables for many look-ups in a row: the answers of Exists and
-// GetValue (letter case ignored, the first line of a name wins), each without
-// a walk through the list.
-class TVariableLookup
-{
-public:
-    explicit TVariableLookup(const TVariableManager &Variables) : m_variables(Variables) {}
-    int Count() const { return m_variables.Count(); }
-    bool Exists(const QString &Name) const { return m_variables.Exists(Name); }
-    QString GetValue(const QString &Name) const { return m_variables.GetValue(Name); }
-
-private:
-    const TVariableManager &m_variables;
 };

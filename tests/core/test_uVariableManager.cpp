@@ -67,14 +67,14 @@ TEST_F(VariableManager, TheLookUpFindsTheLineTheListFindsAmongNamesTwice)
 {
     // A hand-edited file may hold a name more than once.
     vars()->Variables.Assign(list({"x=1", "X=2", "y", "x=3", "Y=4", "z=", "Z=5"}));
-    const TVariableLookup lookup(*vars());
+    const TStringList &lines = vars()->Variables;
     for (const QString name : {"x", "X", "y", "Y", "z", "w"}) {
-        EXPECT_EQ(lookup.Exists(name), vars()->Exists(name)) << name.toStdString();
-        EXPECT_EQ(lookup.GetValue(name), vars()->GetValue(name)) << name.toStdString();
+        EXPECT_EQ(vars()->Exists(name), lines.IndexOfName(name) >= 0) << name.toStdString();
+        EXPECT_EQ(vars()->GetValue(name), lines.Values(name)) << name.toStdString();
     }
-    EXPECT_EQ(lookup.GetValue("X"), "1");
-    EXPECT_EQ(lookup.GetValue("y"), "4");
-    EXPECT_EQ(lookup.GetValue("Z"), "");
+    EXPECT_EQ(vars()->GetValue("X"), "1");
+    EXPECT_EQ(vars()->GetValue("y"), "4");
+    EXPECT_EQ(vars()->GetValue("Z"), "");
 }
 
 TEST_F(VariableManager, MergeUpdatesRemovesAndAdds)
