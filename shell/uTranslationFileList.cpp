@@ -15,10 +15,13 @@ void TTranslationFileList::ScanFolder(const QString &folder)
     QString withSlash = folder;
     if (!withSlash.endsWith(QLatin1Char('/')))
         withSlash += QLatin1Char('/');
+    // The suffix is compared here rather than given as a name filter: a
+    // filter is a wildcard, which Qt compiles into a regular expression, and
+    // that alone would load and run the expression engine at every start.
+    QStringList names = QDir(withSlash).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    names.removeIf([](const QString &name) { return !name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive); });
     // The directory's own order is arbitrary here; the file name decides,
     // so that of two files with one language code always the same one wins.
-    QStringList names =
-        QDir(withSlash).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     std::sort(names.begin(), names.end());
     for (const QString &name : names) {
         auto *info = new TTranslationFileInfo;
