@@ -277,8 +277,8 @@ QDateTime UtcNow()
 
 bool IsQueryLanguageCode(const QString &code)
 {
-    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]{2}$"));
-    return code == QLatin1String("e2") || letters.match(code).hasMatch();
+    auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    return code == QLatin1String("e2") || (code.size() == 2 && letter(code[0]) && letter(code[1]));
 }
 
 QString BuildQueryString(bool withUid)

@@ -57,7 +57,7 @@ TEST(ShellCommon, BuildQueryStringCarriesBuildLanguageAndUid)
     EXPECT_EQ(BuildQueryString(true), QStringLiteral("build=26&language=sk&uid=261210101500"));
     KProgramSettings::Instance()->UID = QStringLiteral("a b&c=d"); // a hand-edited id stays one value
     EXPECT_EQ(BuildQueryString(true), QStringLiteral("build=26&language=sk&uid=a+b%26c%3Dd"));
-    for (const char *code : {"s&", "1x", "s", "šk", ""}) {
+    for (const char *code : {"s&", "1x", "s", "šk", "", "sk\n", "skk"}) {
         LanguageCode = QString::fromUtf8(code);
         EXPECT_EQ(BuildQueryString(false), QStringLiteral("build=26")) << code;
     }
