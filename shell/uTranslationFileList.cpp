@@ -1,6 +1,7 @@
 #include "shell/uTranslationFileList.h"
 
 #include <QDir>
+#include <QDirIterator>
 
 #include <algorithm>
 
@@ -15,11 +16,16 @@ void TTranslationFileList::ScanFolder(const QString &folder)
     QString withSlash = folder;
     if (!withSlash.endsWith(QLatin1Char('/')))
         withSlash += QLatin1Char('/');
-    // The suffix is compared here rather than given as a name filter: a
-    // filter is a wildcard, which Qt compiles into a regular expression, and
-    // that alone would load and run the expression engine at every start.
-    QStringList names = QDir(withSlash).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    names.removeIf([](const QString &name) { return !name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive); });
+    // The suffix is compared here rather than given as a name filter: every
+    // filter, even QDir's default "*", is a wildcard that Qt compiles into a
+    // regular expression, which alone would load and run the expression
+    // engine at every start.
+    QStringList names;
+    for (QDirIterator it(withSlash, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
+        const QString name = it.nextFileInfo().fileName();
+        if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+            names.append(name);
+    }
     // The directory's own order is arbitrary here; the file name decides,
     // so that of two files with one language code always the same one wins.
     std::sort(names.begin(), names.end());
