@@ -306,7 +306,7 @@ void BM_StatisticsWithManyRows(benchmark::State &state)
     TValueListEditor *grid = window.hodnotyVle();
     const auto fill = [&] {
         grid->SetStrings(rows);
-        grid->setCurrentCell(grid->rowCount() / 2, 0);
+        grid->SetCurrentCell(grid->RowCount() / 2, 0);
     };
     switch (state.range(0)) {
     case 0:

@@ -231,7 +231,7 @@ void BM_SelfTestRun(benchmark::State &state)
         state.SetLabel("load");
         for (auto _ : state)
             window->LoadTests(file);
-        state.counters["rows"] = window->vyrazyVle()->rowCount();
+        state.counters["rows"] = window->vyrazyVle()->RowCount();
         return;
     }
     state.SetLabel("run");
@@ -249,8 +249,8 @@ void BM_SelfTestRun(benchmark::State &state)
         stalls += gaps.StopMs();
     }
     state.counters["stall_ms"] = benchmark::Counter(stalls, benchmark::Counter::kAvgIterations);
-    state.counters["rows"] = window->vyrazyVle()->rowCount();
-    state.counters["failed"] = window->nespravneVle()->rowCount();
+    state.counters["rows"] = window->vyrazyVle()->RowCount();
+    state.counters["failed"] = window->nespravneVle()->RowCount();
 }
 BENCHMARK(BM_SelfTestRun)
     ->Args({100, 0})

@@ -17,8 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
@@ -132,8 +132,7 @@ void BM_SelfTestMillionFailuresShown(benchmark::State &state)
 BENCHMARK(BM_SelfTestMillionFailuresShown)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What the user does in the loaded largest list.
-enum TGridAction
-{
+enum TGridAction {
     TypeAndCommit,
     InsertRow,
     DeleteRow,
@@ -144,7 +143,7 @@ enum TGridAction
     ActionCount
 };
 
-const char *const ActionNames[] = {"type_and_commit", "insert", "ctrl_delete", "scroll_to_end",
+const char *const ActionNames[] = {"type_and_commit", "insert",   "ctrl_delete", "scroll_to_end",
                                    "strings",         "find_row", "enter"};
 
 void BM_SelfTestLoadedList(benchmark::State &state)

@@ -147,11 +147,7 @@ TkontrolaFrm::TkontrolaFrm(QWidget *parent) : KTandorelForm(parent), ui(new Ui::
     ui->nespravneVle->CanDeleteRows = false;
     ui->nespravneVle->Clear();
     ui->vyrazyVle->OnEnter = [this] { kontrolaBtnClick(); };
-    QAbstractItemModel *tests = ui->vyrazyVle->model();
-    connect(tests, &QAbstractItemModel::dataChanged, this, [this] { TestListEdited(); });
-    connect(tests, &QAbstractItemModel::rowsInserted, this, [this] { TestListEdited(); });
-    connect(tests, &QAbstractItemModel::rowsRemoved, this, [this] { TestListEdited(); });
-    connect(tests, &QAbstractItemModel::modelReset, this, [this] { TestListEdited(); });
+    connect(ui->vyrazyVle, &TValueListEditor::ListChanged, this, [this] { TestListEdited(); });
     connect(ui->kontrolaBtn, &QPushButton::clicked, this, [this] { kontrolaBtnClick(); });
     connect(ui->nacitajBtn, &QPushButton::clicked, this, [this] { nacitajBtnClick(); });
     connect(ui->ulozBtn, &QPushButton::clicked, this, [this] { ulozBtnClick(); });
@@ -159,8 +155,8 @@ TkontrolaFrm::TkontrolaFrm(QWidget *parent) : KTandorelForm(parent), ui(new Ui::
 
 TkontrolaFrm::~TkontrolaFrm()
 {
-    // The grids go after this body; their last model signals find no counter.
-    ui->vyrazyVle->model()->disconnect(this);
+    // The grids go after this body; their last signals find no counter.
+    ui->vyrazyVle->disconnect(this);
     delete ui;
 }
 
@@ -175,27 +171,20 @@ TValueListEditor *TkontrolaFrm::nespravneVle() const
 
 QStringList TkontrolaFrm::TestLines() const
 {
-    QStringList lines;
-    for (int row = 0; row < ui->vyrazyVle->rowCount(); ++row)
-        if (!ui->vyrazyVle->Key(row).trimmed().isEmpty())
-            lines << ui->vyrazyVle->Key(row) + u'=' + ui->vyrazyVle->Value(row);
-    return lines;
+    return ui->vyrazyVle->NamedStrings();
 }
 
 void TkontrolaFrm::UpdateCount()
 {
-    m_countedLines = TestLines();
-    ui->Label1->setText(QStringLiteral("Vsetky (%1):").arg(m_countedLines.size()));
+    ui->Label1->setText(QStringLiteral("Vsetky (%1):").arg(TestLines().size()));
 }
 
 void TkontrolaFrm::TestListEdited()
 {
-    // A list being loaded is counted once at the end, not at each of its
-    // cells.
+    // A list being loaded is counted once at the end.
     if (m_loading)
         return;
-    if (TestLines() != m_countedLines)
-        UpdateCount();
+    UpdateCount();
 }
 
 bool ParseVariableList(const QString &text, QList<QPair<QString, QString>> &pairs)

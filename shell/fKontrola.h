@@ -84,9 +84,6 @@ private:
     QStringList TestLines() const;
 
     Ui::TkontrolaFrm *ui;
-    // The list as last counted: the grid also reports cells it merely
-    // creates (when shown, for instance), which change no test.
-    QStringList m_countedLines;
     bool m_loading = false;
     TSlicedWork m_work{this};
 };

@@ -68,7 +68,7 @@ void TVariablesFrm::StoreToManager()
     ui->variablesVle->CommitEditor();
     TStringList lines;
     const TValueListEditor *grid = ui->variablesVle;
-    for (int row = 0; row < grid->rowCount(); ++row) {
+    for (int row = 0; row < grid->RowCount(); ++row) {
         const QString name = grid->Key(row).trimmed();
         // A row without a name is an empty line of the grid, not a variable.
         // Expressions lose their blanks before a name is looked up, so a

@@ -2,6 +2,7 @@
 
 #include "shell/uAccessibility.h"
 #include "shell/uProgramTranslator.h"
+#include "shell/uValueListEditor.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -87,6 +88,18 @@ TTranslationTable &TTranslationTable::Column(QTableWidget *grid, int column, con
                 item->setText(WithoutMnemonic(s));
             else
                 g->setHorizontalHeaderItem(column, new QTableWidgetItem(WithoutMnemonic(s)));
+        });
+}
+
+TTranslationTable &TTranslationTable::Column(TValueListEditor *grid, int column, const char *section, const char *key)
+{
+    NoteWindow(grid);
+    QPointer<TValueListEditor> g(grid);
+    return Entry(
+        section, key, [g, column] { return g ? g->Title(column) : QString(); },
+        [g, column](const QString &s) {
+            if (g)
+                g->SetTitle(column, WithoutMnemonic(s));
         });
 }
 

@@ -25,6 +25,7 @@ class QTableWidget;
 class QTabWidget;
 class QTreeWidget;
 class QWidget;
+class TValueListEditor;
 
 class TTranslationTable
 {
@@ -42,6 +43,7 @@ public:
     // A column title of a grid or a list view.
     TTranslationTable &Column(QTableWidget *grid, int column, const char *section, const char *key);
     TTranslationTable &Column(QTreeWidget *list, int column, const char *section, const char *key);
+    TTranslationTable &Column(TValueListEditor *grid, int column, const char *section, const char *key);
     // The caption of one page of a page control.
     TTranslationTable &Tab(QTabWidget *pages, int index, const char *section, const char *key);
     // A text kept in a field; defaultValue is its English text.

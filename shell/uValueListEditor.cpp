@@ -2,10 +2,10 @@
 
 #include "core/uCommon.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 // The cell editor: Enter ends editing and reaches the grid's OnEnter, and
@@ -73,137 +73,261 @@ private:
     mutable QPointer<QWidget> m_editor;
 };
 
-TValueListEditor::TValueListEditor(QWidget *parent) : QTableWidget(0, 2, parent)
+// The rows as their 'name=value' lines and the length of each name (a typed
+// name may hold "="): a loaded list shares its lines with the caller, and
+// the whole list goes out without a copy of each row.
+class TValueListModel : public QAbstractTableModel
 {
+public:
+    explicit TValueListModel(TValueListEditor *owner) : QAbstractTableModel(owner), m_owner(owner) {}
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_lines.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 2; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return index.column() == 0 ? Key(index.row()) : Value(index.row());
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole)
+            return false;
+        SetCell(index.row(), index.column(), value.toString());
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        const bool editable = index.column() == 0 ? m_owner->KeysEditable : m_owner->ValuesEditable;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
+            return m_titles[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    bool HasRow(int row) const { return row >= 0 && row < m_lines.size(); }
+    QStringView KeyView(int row) const { return QStringView(m_lines.at(row)).left(m_keyLengths.at(row)); }
+    QStringView ValueView(int row) const { return QStringView(m_lines.at(row)).mid(m_keyLengths.at(row) + 1); }
+    QString Key(int row) const { return HasRow(row) ? m_lines.at(row).left(m_keyLengths.at(row)) : QString(); }
+    QString Value(int row) const { return HasRow(row) ? m_lines.at(row).mid(m_keyLengths.at(row) + 1) : QString(); }
+    const QStringList &Lines() const { return m_lines; }
+
+    // A text written over the same text is no change: an editor closed
+    // without typing tells nobody.
+    void SetCell(int row, int column, const QString &text)
+    {
+        if (!HasRow(row) || (column == 0 ? KeyView(row) : ValueView(row)) == text)
+            return;
+        if (column == 0)
+            SetRow(row, text, Value(row));
+        else
+            SetRow(row, Key(row), text);
+        emit dataChanged(index(row, column), index(row, column));
+    }
+
+    void ReplaceRow(int row, const QString &key, const QString &value)
+    {
+        if (KeyView(row) == key && ValueView(row) == value)
+            return;
+        SetRow(row, key, value);
+        emit dataChanged(index(row, 0), index(row, 1));
+    }
+
+    void SetLines(const QStringList &lines)
+    {
+        beginResetModel();
+        m_lines = lines;
+        m_keyLengths.resize(lines.size());
+        for (qsizetype row = 0; row < lines.size(); ++row) {
+            qsizetype eq = lines.at(row).indexOf(u'=');
+            if (eq < 0) {
+                eq = lines.at(row).size();
+                m_lines[row] += u'=';
+            }
+            m_keyLengths[row] = eq;
+        }
+        endResetModel();
+    }
+
+    void InsertRow(int row, const QString &key, const QString &value)
+    {
+        beginInsertRows(QModelIndex(), row, row);
+        m_lines.insert(row, key + u'=' + value);
+        m_keyLengths.insert(row, key.size());
+        endInsertRows();
+    }
+
+    void RemoveRow(int row)
+    {
+        beginRemoveRows(QModelIndex(), row, row);
+        m_lines.remove(row);
+        m_keyLengths.remove(row);
+        endRemoveRows();
+    }
+
+    QString Title(int column) const { return column >= 0 && column < 2 ? m_titles[column] : QString(); }
+    void SetTitle(int column, const QString &title)
+    {
+        if (column < 0 || column >= 2)
+            return;
+        m_titles[column] = title;
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    }
+
+private:
+    void SetRow(int row, const QString &key, const QString &value)
+    {
+        m_lines[row] = key + u'=' + value;
+        m_keyLengths[row] = key.size();
+    }
+
+    TValueListEditor *m_owner;
+    QStringList m_lines;
+    QList<qsizetype> m_keyLengths;
+    QString m_titles[2];
+};
+
+TValueListEditor::TValueListEditor(QWidget *parent) : QTableView(parent), m_model(new TValueListModel(this))
+{
+    setModel(m_model);
     setItemDelegate(new TValueListCellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     horizontalHeader()->setStretchLastSection(true);
+    // Every row as high as the font makes a line: the view places a row by
+    // arithmetic and never measures one, however many there are.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setVisible(false);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TValueListEditor::ListChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TValueListEditor::ListChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TValueListEditor::ListChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TValueListEditor::ListChanged);
     SetTitles(QStringLiteral("Name"), QStringLiteral("Value"));
     EnsureOneRow();
 }
 
 void TValueListEditor::SetTitles(const QString &keyTitle, const QString &valueTitle)
 {
-    setHorizontalHeaderLabels({keyTitle, valueTitle});
+    m_model->SetTitle(0, keyTitle);
+    m_model->SetTitle(1, valueTitle);
     horizontalHeader()->setVisible(!keyTitle.isEmpty() || !valueTitle.isEmpty());
 }
 
-namespace {
-
-void SetEditable(QTableWidgetItem *cell, bool editable)
+QString TValueListEditor::Title(int column) const
 {
-    cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
+    return m_model->Title(column);
 }
 
-} // namespace
-
-void TValueListEditor::PrepareRow(int row)
+void TValueListEditor::SetTitle(int column, const QString &title)
 {
-    for (int column = 0; column < 2; ++column) {
-        QTableWidgetItem *cell = item(row, column);
-        if (!cell) {
-            cell = new QTableWidgetItem();
-            setItem(row, column, cell);
-        }
-        SetEditable(cell, column == 0 ? KeysEditable : ValuesEditable);
-    }
+    m_model->SetTitle(column, title);
 }
 
 void TValueListEditor::EnsureOneRow()
 {
-    if (KeepOneRow && rowCount() == 0) {
-        setRowCount(1);
-        PrepareRow(0);
-    }
+    if (KeepOneRow && RowCount() == 0)
+        m_model->InsertRow(0, QString(), QString());
 }
 
 void TValueListEditor::SetStrings(const QStringList &lines)
 {
-    clearContents();
-    setRowCount(int(lines.size()));
-    const int rows = rowCount();
-    {
-        // Thousands of rows (the variables of a long input): each cell is
-        // complete before it joins the grid, and the model's signal of each
-        // cell is held back; the views hear of the whole range once.
-        const QSignalBlocker quiet(model());
-        for (int row = 0; row < rows; ++row) {
-            const QString &line = lines.at(row);
-            const qsizetype eq = line.indexOf(u'=');
-            auto *key = new QTableWidgetItem(eq < 0 ? line : line.left(eq));
-            auto *value = new QTableWidgetItem(eq < 0 ? QString() : line.mid(eq + 1));
-            SetEditable(key, KeysEditable);
-            SetEditable(value, ValuesEditable);
-            setItem(row, 0, key);
-            setItem(row, 1, value);
-        }
-    }
-    if (rows > 0)
-        emit model()->dataChanged(model()->index(0, 0), model()->index(rows - 1, 1));
+    m_model->SetLines(lines);
     EnsureOneRow();
 }
 
 QStringList TValueListEditor::Strings() const
 {
+    return m_model->Lines();
+}
+
+QStringList TValueListEditor::NamedStrings() const
+{
+    const QStringList &all = m_model->Lines();
     QStringList lines;
-    for (int row = 0; row < rowCount(); ++row)
-        lines << Key(row) + u'=' + Value(row);
+    lines.reserve(all.size());
+    for (int row = 0; row < all.size(); ++row)
+        if (!m_model->KeyView(row).trimmed().isEmpty())
+            lines << all.at(row);
     return lines;
+}
+
+int TValueListEditor::RowCount() const
+{
+    return m_model->rowCount();
 }
 
 QString TValueListEditor::Key(int row) const
 {
-    const QTableWidgetItem *cell = item(row, 0);
-    return cell ? cell->text() : QString();
+    return m_model->Key(row);
 }
 
 QString TValueListEditor::Value(int row) const
 {
-    const QTableWidgetItem *cell = item(row, 1);
-    return cell ? cell->text() : QString();
+    return m_model->Value(row);
 }
 
 void TValueListEditor::SetKey(int row, const QString &key)
 {
-    PrepareRow(row);
-    item(row, 0)->setText(key);
+    m_model->SetCell(row, 0, key);
 }
 
 void TValueListEditor::SetValue(int row, const QString &value)
 {
-    PrepareRow(row);
-    item(row, 1)->setText(value);
+    m_model->SetCell(row, 1, value);
 }
 
 int TValueListEditor::AppendRow(const QString &key, const QString &value)
 {
     // The one empty row kept for typing is taken first.
-    int row = rowCount();
-    if (row == 1 && KeepOneRow && this->Key(0).isEmpty() && this->Value(0).isEmpty())
-        row = 0;
-    else
-        setRowCount(row + 1);
-    PrepareRow(row);
-    item(row, 0)->setText(key);
-    item(row, 1)->setText(value);
+    const int row = RowCount();
+    if (row == 1 && KeepOneRow && Key(0).isEmpty() && Value(0).isEmpty()) {
+        m_model->ReplaceRow(0, key, value);
+        return 0;
+    }
+    m_model->InsertRow(row, key, value);
     return row;
+}
+
+void TValueListEditor::DeleteRow(int row)
+{
+    if (m_model->HasRow(row))
+        m_model->RemoveRow(row);
 }
 
 int TValueListEditor::FindRow(const QString &key) const
 {
-    for (int row = 0; row < rowCount(); ++row)
-        if (this->Key(row) == key)
+    for (int row = 0; row < RowCount(); ++row)
+        if (m_model->KeyView(row) == key)
             return row;
     return -1;
 }
 
 void TValueListEditor::Clear()
 {
-    clearContents();
-    setRowCount(0);
+    m_model->SetLines({});
     EnsureOneRow();
+}
+
+int TValueListEditor::CurrentRow() const
+{
+    return currentIndex().row();
+}
+
+void TValueListEditor::SetCurrentCell(int row, int column)
+{
+    setCurrentIndex(m_model->index(row, column));
 }
 
 void TValueListEditor::CommitEditor()
@@ -213,9 +337,8 @@ void TValueListEditor::CommitEditor()
 
 void TValueListEditor::InsertEmptyRow(int row)
 {
-    insertRow(row);
-    PrepareRow(row);
-    setCurrentCell(row, 0);
+    m_model->InsertRow(row, QString(), QString());
+    SetCurrentCell(row, 0);
 }
 
 void TValueListEditor::EditorEnter()
@@ -226,7 +349,7 @@ void TValueListEditor::EditorEnter()
 
 void TValueListEditor::keyPressEvent(QKeyEvent *event)
 {
-    const int row = currentRow();
+    const int row = CurrentRow();
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -243,13 +366,13 @@ void TValueListEditor::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Delete:
         if (CanDeleteRows && (event->modifiers() & Qt::ControlModifier) && row >= 0) {
-            removeRow(row);
+            DeleteRow(row);
             EnsureOneRow();
             return;
         }
         break;
     case Qt::Key_Down:
-        if (CanAddRows && row == rowCount() - 1 && !Key(row).isEmpty()) {
+        if (CanAddRows && row == RowCount() - 1 && !Key(row).isEmpty()) {
             InsertEmptyRow(row + 1);
             return;
         }
@@ -257,5 +380,5 @@ void TValueListEditor::keyPressEvent(QKeyEvent *event)
     default:
         break;
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }

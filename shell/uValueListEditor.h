@@ -7,13 +7,18 @@
 // the current one, Down on a filled last row appends an empty row,
 // Ctrl+Delete deletes the current row. Enter (in the grid or in a cell being
 // edited) takes over the typed text and calls OnEnter when it is set.
+//
+// A list may hold millions of rows (a self-test file): the rows are kept as
+// their lines, and the view lays out only the rows it shows.
 #include <QPointer>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
 
-class TValueListEditor : public QTableWidget
+class TValueListModel;
+
+class TValueListEditor : public QTableView
 {
     Q_OBJECT
 
@@ -22,6 +27,9 @@ public:
 
     // Column titles; an empty pair hides the title row.
     void SetTitles(const QString &keyTitle, const QString &valueTitle);
+    QString Title(int column) const;
+    // One column's title; the title row stays shown or hidden.
+    void SetTitle(int column, const QString &title);
 
     bool KeysEditable = true;
     bool ValuesEditable = true;
@@ -41,28 +49,44 @@ public:
     void SetStrings(const QStringList &lines);
     // Every row as 'name=value', empty rows included.
     QStringList Strings() const;
+    // The rows whose name is not blank, as 'name=value'.
+    QStringList NamedStrings() const;
 
+    int RowCount() const;
     QString Key(int row) const;
     QString Value(int row) const;
     void SetKey(int row, const QString &key);
     void SetValue(int row, const QString &value);
     // Appends a row; returns its index.
     int AppendRow(const QString &key, const QString &value);
+    // Removes a row (none is kept in its place).
+    void DeleteRow(int row);
     // The row of Key (exact), -1 when none.
     int FindRow(const QString &key) const;
     // All rows removed; with KeepOneRow one empty row stays.
     void Clear();
 
+    // The row of the current cell, -1 when none.
+    int CurrentRow() const;
+    // Makes the cell current (and selected), as a click on it would.
+    void SetCurrentCell(int row, int column);
+
     // Writes the text of a cell still being edited into the grid.
     void CommitEditor();
+
+signals:
+    // Rows or texts changed: typed, set, inserted, deleted or all replaced.
+    void ListChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class TValueListCellDelegate;
+    friend class TValueListModel;
     void InsertEmptyRow(int row);
-    void PrepareRow(int row);
     void EnsureOneRow();
     void EditorEnter();
+
+    TValueListModel *m_model;
 };

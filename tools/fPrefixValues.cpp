@@ -84,7 +84,7 @@ TprefixValuesFrm::TprefixValuesFrm(QWidget *parent) : KTandorelForm(parent), ui(
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     grid->OnEnter = [this] { UsePrefix(); };
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { UsePrefix(); });
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { UsePrefix(); });
     connect(ui->useBtn, &QPushButton::clicked, this, [this] { UsePrefix(); });
     connect(ui->closeBtn, &QPushButton::clicked, this, [this] { close(); });
 
@@ -124,10 +124,10 @@ void TprefixValuesFrm::UsePrefix()
 {
     // The numeral system may have changed while this window kept the focus.
     UpdateUseEnabled();
-    const QList<QTableWidgetItem *> selected = ui->prefixValuesVle->selectedItems();
+    const QModelIndexList selected = ui->prefixValuesVle->selectionModel()->selectedIndexes();
     if (selected.isEmpty() || !ui->useBtn->isEnabled())
         return;
-    const int row = selected.first()->row();
+    const int row = selected.first().row();
     KMainProgram *program = KMainProgram::Instance();
     const QString power = ui->prefixValuesVle->Value(row);
     program->InsertIntoInput(PowerLead(program->GetInputBeforeCaret()) + power);

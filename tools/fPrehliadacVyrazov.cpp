@@ -219,7 +219,7 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
         // Its default is the caption that the variables' label has then.
         .Entry(
             "ExpressionBrowser", "VariableDescritpion", [this] { return ui->premenneLbl->text(); },
-            [grid](const QString &s) { grid->setHorizontalHeaderItem(1, new QTableWidgetItem(s)); });
+            [grid](const QString &s) { grid->SetTitle(1, s); });
     m_texts.SetDefaultTexts();
 
     // The hidden tool bar carries the menu's actions, as the menu does.

@@ -35,7 +35,7 @@ TstatistikaFrm::TstatistikaFrm(QWidget *parent) : KTandorelForm(parent), ui(new 
         // The empty row left is ready for the first value, as after Add.
         ui->hodnotyVle->Clear();
         ui->hodnotyVle->setFocus();
-        ui->hodnotyVle->setCurrentCell(0, 0);
+        ui->hodnotyVle->SetCurrentCell(0, 0);
     });
 
     m_texts.Text(ui->vypocetBtn, "Common", "Calculate")
@@ -87,7 +87,7 @@ void TstatistikaFrm::FailOnCell(int row, int column, const QString &message)
 {
     TValueListEditor *grid = ui->hodnotyVle;
     if (row >= 0)
-        grid->setCurrentCell(row, column);
+        grid->SetCurrentCell(row, column);
     KMainProgram *program = KMainProgram::Instance();
     if (message.isEmpty())
         program->ShowInputError();
@@ -101,7 +101,7 @@ bool TstatistikaFrm::ReadValues(std::vector<TWeightedValue> &values)
     TValueListEditor *grid = ui->hodnotyVle;
     grid->CommitEditor();
     values.clear();
-    for (int row = 0; row < grid->rowCount(); ++row) {
+    for (int row = 0; row < grid->RowCount(); ++row) {
         TWeightedValue v;
         if (!TryStrToDouble(grid->Key(row), v.X)) {
             FailOnCell(row, 0, QString());
@@ -158,17 +158,16 @@ void TstatistikaFrm::novyBtnClick()
 {
     TValueListEditor *grid = ui->hodnotyVle;
     const int row = grid->AppendRow(QStringLiteral(" "), QStringLiteral("1"));
-    grid->setCurrentCell(row, 0);
+    grid->SetCurrentCell(row, 0);
     grid->setFocus();
 }
 
 void TstatistikaFrm::zmazatBtnClick()
 {
     TValueListEditor *grid = ui->hodnotyVle;
-    if (grid->currentRow() >= 0)
-        grid->removeRow(grid->currentRow());
+    grid->DeleteRow(grid->CurrentRow());
     // The last row gone, one empty row stays to type into.
-    if (grid->rowCount() == 0)
+    if (grid->RowCount() == 0)
         grid->Clear();
     grid->setFocus();
 }

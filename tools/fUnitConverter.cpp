@@ -42,7 +42,7 @@ int AbbreviationRoom(const TValueListEditor *grid)
 {
     const QStyle *style = grid->style();
     int widest = 0;
-    for (int row = 0; row < grid->rowCount(); ++row)
+    for (int row = 0; row < grid->RowCount(); ++row)
         widest = qMax(widest, grid->fontMetrics().horizontalAdvance(grid->Value(row)));
     return widest + 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1)
            + style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid) + 2 * grid->frameWidth();
@@ -95,7 +95,7 @@ TUnitConverterFrm::TUnitConverterFrm(QWidget *parent)
         Recompute();
     });
     for (TValueListEditor *grid : {ui->baseUnitVle, ui->targetUnitVle})
-        connect(grid, &QTableWidget::currentCellChanged, this, [this] { Recompute(); });
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Recompute(); });
     connect(ui->baseValueEdt, &QLineEdit::textChanged, this, [this] { Recompute(); });
 }
 
@@ -181,8 +181,8 @@ void TUnitConverterFrm::SelectCategory(int index)
     const int row = Converter->DefaultUnitIndex();
     for (TValueListEditor *grid : {ui->baseUnitVle, ui->targetUnitVle}) {
         grid->SetStrings(names.Lines());
-        if (row < grid->rowCount())
-            grid->setCurrentCell(row, 0);
+        if (row < grid->RowCount())
+            grid->SetCurrentCell(row, 0);
     }
     unitPnlResize();
     m_filling = false;
@@ -194,7 +194,7 @@ void TUnitConverterFrm::Recompute()
         return;
     Extended value = 0;
     const bool unitsShown =
-        Converter->Current && ui->baseUnitVle->currentRow() >= 0 && ui->targetUnitVle->currentRow() >= 0;
+        Converter->Current && ui->baseUnitVle->CurrentRow() >= 0 && ui->targetUnitVle->CurrentRow() >= 0;
     if (!unitsShown || !TryStrToFloat(ui->baseValueEdt->text(), value))
         ui->targetValueEdt->clear();
     else
@@ -203,8 +203,8 @@ void TUnitConverterFrm::Recompute()
 
 void TUnitConverterFrm::Recalculate(Extended value)
 {
-    Converter->SetBaseUnit(ui->baseUnitVle->currentRow());
-    Converter->SetTargetUnit(ui->targetUnitVle->currentRow());
+    Converter->SetBaseUnit(ui->baseUnitVle->CurrentRow());
+    Converter->SetTargetUnit(ui->targetUnitVle->CurrentRow());
     const Extended result = Converter->Convert(value);
     // A value near the end of the range may leave it in another unit.
     if (std::isfinite(result))

@@ -49,14 +49,14 @@ TUpravyVyrazuFrm::TUpravyVyrazuFrm(QWidget *parent) : QDialog(parent, Qt::Tool),
         // Its default is the caption that the variables' label has then.
         .Entry(
             "ExpressionBrowser", "VariableDescritpion", [this] { return ui->premenneLbl->text(); },
-            [grid](const QString &s) { grid->setHorizontalHeaderItem(1, new QTableWidgetItem(s)); })
+            [grid](const QString &s) { grid->SetTitle(1, s); })
         .Text(ui->okBtn, "Common", "Ok")
         .Text(ui->zrusitBtn, "Common", "Cancel");
 
     connect(ui->nazovCmb, &QComboBox::editTextChanged, this, [this] { nazovCmbChange(); });
     connect(ui->vyrazEdt, &QLineEdit::textChanged, this, [this] { nazovCmbChange(); });
     connect(ui->PopisMmo, &QPlainTextEdit::textChanged, this, [this] { nazovCmbChange(); });
-    connect(grid, &QTableWidget::itemChanged, this, [this] { nazovCmbChange(); });
+    connect(grid, &TValueListEditor::ListChanged, this, [this] { nazovCmbChange(); });
     connect(ui->okBtn, &QPushButton::clicked, this, [this] { okBtnClick(); });
     connect(ui->zrusitBtn, &QPushButton::clicked, this, [this] { reject(); });
     ui->vyrazEdt->installEventFilter(this);
@@ -152,7 +152,7 @@ void TUpravyVyrazuFrm::AddMissingVariables()
     // Names are matched without regard to letter case; a set keeps an
     // expression of thousands of names from comparing each with every row.
     QSet<QString> known;
-    for (int row = 0; row < grid->rowCount(); ++row)
+    for (int row = 0; row < grid->RowCount(); ++row)
         known.insert(grid->Key(row).trimmed().toCaseFolded());
     for (const QString &found : names.Lines()) {
         const QString name = found.toLower();

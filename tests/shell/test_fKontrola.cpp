@@ -176,13 +176,14 @@ TEST(SelfTestWindow, CountsLoadsAndSavesTheList)
 
     ASSERT_TRUE(window.LoadTests(dir.file("tests.txt")));
     EXPECT_EQ(LabelText(window, "Label1"), "Vsetky (3):");
-    EXPECT_EQ(window.vyrazyVle()->rowCount(), 4); // the empty line stays a row
+    EXPECT_EQ(window.vyrazyVle()->RowCount(), 4); // the empty line stays a row
     window.vyrazyVle()->SetValue(3, "3");
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("kontrolaBtn")), Qt::LeftButton);
     EXPECT_EQ(LabelText(window, "Label2"), "Nespravne (2):");
     EXPECT_EQ(window.nespravneVle()->Strings(),
               (QStringList{"2*3=7=Nespravny vysledok : 6", "4/2=3=Nespravny vysledok : 2"}));
-    EXPECT_FALSE(window.nespravneVle()->item(0, 1)->flags() & Qt::ItemIsEditable);
+    const QAbstractItemModel *failures = window.nespravneVle()->model();
+    EXPECT_FALSE(failures->flags(failures->index(0, 1)) & Qt::ItemIsEditable);
 
     ASSERT_TRUE(window.SaveTests(dir.file("saved.txt")));
     EXPECT_EQ(dir.read("saved.txt"), "1+1=2\r\n2*3=7\r\n4/2=3\r\n");

@@ -9,7 +9,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,12 +42,12 @@ protected:
         TVariableManager::Instance()->Clear();
     }
 
-    QTableWidget *Grid() { return Window.variablesVle(); }
+    TValueListEditor *Grid() { return Window.variablesVle(); }
     // Opens the cell's editor and types Text into it, leaving it open.
     QLineEdit *Type(int row, int column, const QString &Text)
     {
-        Grid()->setCurrentCell(row, column);
-        Grid()->editItem(Grid()->item(row, column));
+        Grid()->SetCurrentCell(row, column);
+        Grid()->edit(Grid()->model()->index(row, column));
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         if (!editor)
             editor = Grid()->findChild<QLineEdit *>();
@@ -61,8 +60,9 @@ protected:
     QStringList GridLines()
     {
         QStringList lines;
-        for (int r = 0; r < Grid()->rowCount(); ++r)
-            lines << Grid()->item(r, 0)->text() + "=" + Grid()->item(r, 1)->text();
+        const QAbstractItemModel *shown = Grid()->model();
+        for (int r = 0; r < shown->rowCount(); ++r)
+            lines << shown->index(r, 0).data().toString() + "=" + shown->index(r, 1).data().toString();
         return lines;
     }
 

@@ -5,6 +5,7 @@
 #include "shell/fVariables.h"
 #include "shell/uDisk.h"
 #include "shell/uMainProgramStartup.h"
+#include "shell/uValueListEditor.h"
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempProgramDir.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QScreen>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -136,10 +136,10 @@ TEST_F(RegisteredWindows, EscapeClosesEveryWindow)
 TEST_F(RegisteredWindows, EscapeFirstEndsAnEditInPlace)
 {
     auto *variables = static_cast<TVariablesFrm *>(Open(FormId::Variables));
-    auto *grid = variables->findChild<QTableWidget *>();
+    auto *grid = variables->findChild<TValueListEditor *>();
     ASSERT_TRUE(grid);
     grid->setFocus();
-    grid->setCurrentCell(0, 0);
+    grid->SetCurrentCell(0, 0);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
     const auto editing = [grid] {
         QWidget *focus = QApplication::focusWidget();
@@ -149,7 +149,7 @@ TEST_F(RegisteredWindows, EscapeFirstEndsAnEditInPlace)
     PressEscape(variables);
     EXPECT_FALSE(editing());
     EXPECT_TRUE(variables->isVisible());
-    EXPECT_EQ(grid->item(0, 0)->text(), QString()); // the edit was undone
+    EXPECT_EQ(grid->Key(0), QString()); // the edit was undone
     PressEscape(variables);
     EXPECT_FALSE(variables->isVisible());
 }

@@ -21,7 +21,7 @@ protected:
     TValueListEditor *Grid() { return Window.prefixValuesVle(); }
     void DoubleClick(int Row)
     {
-        const QPoint at = Grid()->visualItemRect(Grid()->item(Row, 0)).center();
+        const QPoint at = Grid()->visualRect(Grid()->model()->index(Row, 0)).center();
         QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, at);
     }
@@ -35,8 +35,8 @@ TEST_F(PrefixValuesWindow, ListsTheSixteenPrefixesSpelledRight)
         "Mega (M)=e6",   "Kilo (k)=e3",   "Milli (m)=e-3", "Micro (µ)=e-6", "Nano (n)=e-9",  "Pico (p)=e-12",
         "Femto (f)=e-15", "Atto (a)=e-18", "Zepto (z)=e-21", "Yocto (y)=e-24"};
     EXPECT_EQ(Grid()->Strings(), expected);
-    EXPECT_EQ(Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Prefix"));
-    EXPECT_EQ(Grid()->horizontalHeaderItem(1)->text(), QStringLiteral("Value"));
+    EXPECT_EQ(Grid()->Title(0), QStringLiteral("Prefix"));
+    EXPECT_EQ(Grid()->Title(1), QStringLiteral("Value"));
 }
 // clang-format on
 
@@ -140,12 +140,12 @@ TEST_F(PrefixValuesWindow, TheNamesAlwaysStartAtTheLeft)
         // A click on a value, and the keys that move through the rows.
         const int row = width % 16;
         QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
-                          Grid()->visualItemRect(Grid()->item(row, 1)).center());
+                          Grid()->visualRect(Grid()->model()->index(row, 1)).center());
         QTest::keyClick(Grid(), Qt::Key_Right);
         QTest::keyClick(Grid(), Qt::Key_End);
         QTest::keyClick(Grid(), Qt::Key_Down);
         EXPECT_EQ(sideways->value(), 0) << width;
-        EXPECT_EQ(Grid()->visualItemRect(Grid()->item(0, 0)).left(), 0) << width;
+        EXPECT_EQ(Grid()->visualRect(Grid()->model()->index(0, 0)).left(), 0) << width;
         // Both columns lie inside the grid.
         EXPECT_LE(Grid()->columnViewportPosition(1) + Grid()->columnWidth(1), Grid()->viewport()->width()) << width;
     }

@@ -76,29 +76,29 @@ TEST_F(StatisticsWindow, WorkedExamples)
 TEST_F(StatisticsWindow, CellsThatAreNoNumbersAreSelectedWithTheInputError)
 {
     // The table starts with one empty row.
-    EXPECT_EQ(Grid()->rowCount(), 1);
+    EXPECT_EQ(Grid()->RowCount(), 1);
     Calculate();
     EXPECT_EQ(MessageTitle, QStringLiteral("Input error"));
     EXPECT_EQ(Message, QStringLiteral("Value entered incorrectly."));
-    EXPECT_EQ(Grid()->currentRow(), 0);
-    EXPECT_EQ(Grid()->currentColumn(), 0);
+    EXPECT_EQ(Grid()->CurrentRow(), 0);
+    EXPECT_EQ(Grid()->currentIndex().column(), 0);
     EXPECT_EQ(Out("pocetEdt"), QString());
 
     Grid()->SetStrings({"1=2", "2=x"});
     Calculate();
     EXPECT_EQ(Message, QStringLiteral("Value entered incorrectly."));
-    EXPECT_EQ(Grid()->currentRow(), 1);
-    EXPECT_EQ(Grid()->currentColumn(), 1);
+    EXPECT_EQ(Grid()->CurrentRow(), 1);
+    EXPECT_EQ(Grid()->currentIndex().column(), 1);
 
     // "Add" appends a row whose key is a blank.
     Grid()->SetStrings({"5=1"});
     Click("novyBtn");
-    EXPECT_EQ(Grid()->rowCount(), 2);
+    EXPECT_EQ(Grid()->RowCount(), 2);
     EXPECT_EQ(Grid()->Key(1), QStringLiteral(" "));
     EXPECT_EQ(Grid()->Value(1), QStringLiteral("1"));
     Calculate();
     EXPECT_EQ(Message, QStringLiteral("Value entered incorrectly."));
-    EXPECT_EQ(Grid()->currentRow(), 1);
+    EXPECT_EQ(Grid()->CurrentRow(), 1);
     Grid()->SetKey(1, QStringLiteral("7"));
     Calculate();
     EXPECT_EQ(Message, QString());
@@ -115,8 +115,8 @@ TEST_F(StatisticsWindow, WeightsEmptyTablesAndLargeProductsGiveMessages)
     Grid()->SetStrings({"1=1", "2=-1", "3=1"});
     Calculate();
     EXPECT_EQ(Message, QStringLiteral("A weight must not be negative."));
-    EXPECT_EQ(Grid()->currentRow(), 1);
-    EXPECT_EQ(Grid()->currentColumn(), 1);
+    EXPECT_EQ(Grid()->CurrentRow(), 1);
+    EXPECT_EQ(Grid()->currentIndex().column(), 1);
 
     Grid()->SetStrings({"1=0", "2=0"});
     Calculate();
@@ -135,9 +135,9 @@ TEST_F(StatisticsWindow, WeightsEmptyTablesAndLargeProductsGiveMessages)
     Click("zmazatVsetkoBtn");
     Calculate();
     EXPECT_EQ(Message, QStringLiteral("Value entered incorrectly."));
-    EXPECT_EQ(Grid()->currentRow(), 0);
+    EXPECT_EQ(Grid()->CurrentRow(), 0);
     // So does removing the last row.
-    Grid()->setCurrentCell(0, 0);
+    Grid()->SetCurrentCell(0, 0);
     Click("zmazatBtn");
     EXPECT_EQ(Grid()->Strings(), QStringList({"="}));
 
@@ -181,7 +181,7 @@ TEST_F(StatisticsWindow, ManyRowsRemovingRowsAndEnter)
     EXPECT_EQ(Out("medianEdt"), QStringLiteral("150.5"));
 
     Grid()->SetStrings({"1=1", "2=1", "9=1"});
-    Grid()->setCurrentCell(2, 0);
+    Grid()->SetCurrentCell(2, 0);
     Click("zmazatBtn");
     EXPECT_EQ(Grid()->Strings(), QStringList({"1=1", "2=1"}));
     Grid()->setFocus();

@@ -67,7 +67,7 @@ protected:
     }
     int Row(TValueListEditor *Grid, const QString &Acr)
     {
-        for (int row = 0; row < Grid->rowCount(); ++row)
+        for (int row = 0; row < Grid->RowCount(); ++row)
             if (Grid->Value(row) == Acr)
                 return row;
         return -1;
@@ -77,8 +77,8 @@ protected:
         const QList<QListWidgetItem *> items = Window->categoryLsb()->findItems(Category, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << Category.toStdString();
         Window->categoryLsb()->setCurrentItem(items.first());
-        Window->baseUnitVle()->setCurrentCell(Row(Window->baseUnitVle(), Base), 0);
-        Window->targetUnitVle()->setCurrentCell(Row(Window->targetUnitVle(), Target), 0);
+        Window->baseUnitVle()->SetCurrentCell(Row(Window->baseUnitVle(), Base), 0);
+        Window->targetUnitVle()->SetCurrentCell(Row(Window->targetUnitVle(), Target), 0);
     }
     QString Target() const { return Window->targetValueEdt()->text(); }
     void SetBase(const QString &Text)
@@ -100,8 +100,8 @@ TEST_F(UnitConverterWindow, OpensOnTheFirstCategoryWithTheDefaultUnitsAndAResult
     EXPECT_EQ(Window->categoryLsb()->currentRow(), 0);
     EXPECT_EQ(Window->categoryLsb()->item(0)->text(), QStringLiteral("Length"));
     const int metre = Row(Window->baseUnitVle(), QStringLiteral("m"));
-    EXPECT_EQ(Window->baseUnitVle()->currentRow(), metre);
-    EXPECT_EQ(Window->targetUnitVle()->currentRow(), metre);
+    EXPECT_EQ(Window->baseUnitVle()->CurrentRow(), metre);
+    EXPECT_EQ(Window->targetUnitVle()->CurrentRow(), metre);
     EXPECT_EQ(Window->baseUnitVle()->Key(metre), QStringLiteral("metre"));
     EXPECT_EQ(Window->baseValueEdt()->text(), QStringLiteral("1"));
     EXPECT_EQ(Target(), QStringLiteral("1"));
@@ -117,7 +117,7 @@ TEST_F(UnitConverterWindow, EveryAbbreviationFitsInBothGrids)
         for (TValueListEditor *grid : {Window->baseUnitVle(), Window->targetUnitVle()}) {
             const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
             const int room = grid->viewport()->width() - grid->columnWidth(0);
-            for (int row = 0; row < grid->rowCount(); ++row)
+            for (int row = 0; row < grid->RowCount(); ++row)
                 EXPECT_LE(grid->fontMetrics().horizontalAdvance(grid->Value(row)) + margin, room)
                     << grid->objectName().toStdString() << " " << grid->Value(row).toStdString();
         }
@@ -173,7 +173,7 @@ TEST_F(UnitConverterWindow, EverySelectionChangeRecomputesKeyboardIncluded)
     // The target grid's row below metre is the decimetre.
     Window->targetUnitVle()->setFocus();
     QTest::keyClick(Window->targetUnitVle(), Qt::Key_Down);
-    EXPECT_EQ(Window->targetUnitVle()->Value(Window->targetUnitVle()->currentRow()), QStringLiteral("dm"));
+    EXPECT_EQ(Window->targetUnitVle()->Value(Window->targetUnitVle()->CurrentRow()), QStringLiteral("dm"));
     EXPECT_EQ(Target(), QStringLiteral("20000"));
     Window->baseUnitVle()->setFocus();
     QTest::keyClick(Window->baseUnitVle(), Qt::Key_Down); // metre
@@ -182,13 +182,13 @@ TEST_F(UnitConverterWindow, EverySelectionChangeRecomputesKeyboardIncluded)
     Window->categoryLsb()->setFocus();
     QTest::keyClick(Window->categoryLsb(), Qt::Key_Down);
     EXPECT_EQ(Window->categoryLsb()->currentItem()->text(), QStringLiteral("Area"));
-    EXPECT_EQ(Window->baseUnitVle()->Value(Window->baseUnitVle()->currentRow()), QStringLiteral("m²"));
+    EXPECT_EQ(Window->baseUnitVle()->Value(Window->baseUnitVle()->CurrentRow()), QStringLiteral("m²"));
     EXPECT_EQ(Target(), QStringLiteral("2"));
     // Clicking a unit row.
     const int ha = Row(Window->baseUnitVle(), QStringLiteral("ha"));
     QTest::mouseClick(Window->baseUnitVle()->viewport(), Qt::LeftButton, {},
-                      Window->baseUnitVle()->visualItemRect(Window->baseUnitVle()->item(ha, 0)).center());
-    EXPECT_EQ(Window->baseUnitVle()->currentRow(), ha);
+                      Window->baseUnitVle()->visualRect(Window->baseUnitVle()->model()->index(ha, 0)).center());
+    EXPECT_EQ(Window->baseUnitVle()->CurrentRow(), ha);
     EXPECT_EQ(Target(), QStringLiteral("20000"));
 }
 
@@ -220,7 +220,7 @@ TEST_F(UnitConverterWindow, ADamagedFileGivesAMessageAndTheWindowStaysUsable)
     EXPECT_EQ(text, QStringLiteral("The unit file does not exist or has XML syntax errors:\n\n") + Dir.path()
                         + QStringLiteral("units/en/units.xml"));
     EXPECT_EQ(Window->categoryLsb()->count(), 0);
-    EXPECT_EQ(Window->baseUnitVle()->rowCount(), 0);
+    EXPECT_EQ(Window->baseUnitVle()->RowCount(), 0);
     QTest::keyClicks(Window->baseValueEdt(), QStringLiteral("5"));
     EXPECT_EQ(Target(), QString());
 
@@ -258,8 +258,8 @@ TEST_F(UnitConverterWindow, UnitsWithUnusableFactorsAreLeftOutWithANote)
     EXPECT_TRUE(Window->droppedUnitsLbl()->isVisible());
     EXPECT_EQ(Window->droppedUnitsLbl()->text(),
               QStringLiteral("Left out, their factor is not a finite non-zero number: nothing (Odd)"));
-    EXPECT_EQ(Window->baseUnitVle()->rowCount(), 2);
-    Window->targetUnitVle()->setCurrentCell(1, 0);
+    EXPECT_EQ(Window->baseUnitVle()->RowCount(), 2);
+    Window->targetUnitVle()->SetCurrentCell(1, 0);
     SetBase(QStringLiteral("3"));
     EXPECT_EQ(Target(), QStringLiteral("1.5"));
 }
@@ -283,9 +283,9 @@ TEST_F(UnitConverterWindow, TabGoesFromGridToFieldRoundTheWindowAndShiftTabBack)
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << order[i]->objectName().toStdString();
     }
     // Within a grid the arrows choose the unit.
-    const int row = Window->targetUnitVle()->currentRow();
+    const int row = Window->targetUnitVle()->CurrentRow();
     Window->targetUnitVle()->setFocus();
     QTest::keyClick(Window->targetUnitVle(), Qt::Key_Down);
-    EXPECT_EQ(Window->targetUnitVle()->currentRow(), row + 1);
+    EXPECT_EQ(Window->targetUnitVle()->CurrentRow(), row + 1);
     EXPECT_EQ(QApplication::focusWidget(), Window->targetUnitVle());
 }

@@ -53,8 +53,8 @@ TEST_F(ExpressionDialog, EnglishCaptions)
     EXPECT_EQ(Dialog.findChild<QLabel *>(QStringLiteral("vyrazLbl"))->text(), "&Expression:");
     EXPECT_EQ(Dialog.findChild<QLabel *>(QStringLiteral("popisLbl"))->text(), "&Description:");
     EXPECT_EQ(Dialog.findChild<QLabel *>(QStringLiteral("premenneLbl"))->text(), "&Variables:");
-    EXPECT_EQ(Grid()->horizontalHeaderItem(0)->text(), "Name");
-    EXPECT_EQ(Grid()->horizontalHeaderItem(1)->text(), "Description");
+    EXPECT_EQ(Grid()->Title(0), "Name");
+    EXPECT_EQ(Grid()->Title(1), "Description");
     EXPECT_EQ(Dialog.findChild<QPushButton *>(QStringLiteral("zrusitBtn"))->text(), "&Cancel");
 }
 

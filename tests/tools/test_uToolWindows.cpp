@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -102,7 +101,7 @@ TEST_F(ToolWindows, TextsComeFromTheLanguageFile)
     EXPECT_EQ(statistics->findChild<QGroupBox *>(QStringLiteral("statistikaGpb"))->title(),
               QStringLiteral("Štatistika"));
     EXPECT_EQ(statistics->NoValues, QStringLiteral("Zadajte aspoň jednu hodnotu."));
-    EXPECT_EQ(Gui->FormAs<TprefixValuesFrm>(FormId::PrefixValues)->prefixValuesVle()->horizontalHeaderItem(0)->text(),
+    EXPECT_EQ(Gui->FormAs<TprefixValuesFrm>(FormId::PrefixValues)->prefixValuesVle()->Title(0),
               QStringLiteral("Predpona"));
     auto *rule = Gui->FormAs<TRuleOfThreeFrm>(FormId::RuleOfThree);
     EXPECT_EQ(rule->InvalidInput, QStringLiteral("Neplatné hodnoty"));
