@@ -176,7 +176,7 @@ QStringList TkontrolaFrm::TestLines() const
 
 void TkontrolaFrm::UpdateCount()
 {
-    ui->Label1->setText(QStringLiteral("Vsetky (%1):").arg(TestLines().size()));
+    ui->Label1->setText(QStringLiteral("Vsetky (%1):").arg(ui->vyrazyVle->NamedRowCount()));
 }
 
 void TkontrolaFrm::TestListEdited()
@@ -262,12 +262,13 @@ void TkontrolaFrm::kontrolaBtnClick()
 {
     m_work.Stop();
     ui->vyrazyVle->CommitEditor();
-    const QStringList tests = TestLines();
-    if (tests.isEmpty())
+    if (ui->vyrazyVle->NamedRowCount() == 0)
         return;
-    // Every test is a whole calculation, and a list can hold thousands:
-    // they run in slices, so the window answers and can be stopped.
-    auto run = std::make_shared<TSelfTestRun>(tests);
+    // Every test is a whole calculation, and a list can hold millions:
+    // they run in slices, so the window answers and can be stopped. A row
+    // without an expression is passed over by the run, so the whole list
+    // goes in as it is, without a copy of each row.
+    auto run = std::make_shared<TSelfTestRun>(ui->vyrazyVle->Strings());
     m_work.Start([run] { return run->Step(); },
                  [this, run] {
                      ui->nespravneVle->Clear();
@@ -310,7 +311,7 @@ void TkontrolaFrm::nacitajBtnClick()
 
 void TkontrolaFrm::ulozBtnClick()
 {
-    if (TestLines().isEmpty())
+    if (ui->vyrazyVle->NamedRowCount() == 0)
         return;
     const QString name = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("*.txt;;*"));
     if (!name.isEmpty() && !SaveTests(name))

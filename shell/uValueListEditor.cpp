@@ -73,6 +73,19 @@ private:
     mutable QPointer<QWidget> m_editor;
 };
 
+namespace {
+
+// What a name of only blanks is: no name (trimmed() without its copy).
+bool IsBlank(QStringView text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+} // namespace
+
 // The rows as their 'name=value' lines and the length of each name (a typed
 // name may hold "="): a loaded list shares its lines with the caller, and
 // the whole list goes out without a copy of each row.
@@ -123,6 +136,8 @@ public:
     QString Key(int row) const { return HasRow(row) ? m_lines.at(row).left(m_keyLengths.at(row)) : QString(); }
     QString Value(int row) const { return HasRow(row) ? m_lines.at(row).mid(m_keyLengths.at(row) + 1) : QString(); }
     const QStringList &Lines() const { return m_lines; }
+    // Kept as the rows change: counting them would read every line.
+    qsizetype BlankKeys() const { return m_blankKeys; }
 
     // A text written over the same text is no change: an editor closed
     // without typing tells nobody.
@@ -150,6 +165,7 @@ public:
         beginResetModel();
         m_lines = lines;
         m_keyLengths.resize(lines.size());
+        m_blankKeys = 0;
         for (qsizetype row = 0; row < lines.size(); ++row) {
             qsizetype eq = lines.at(row).indexOf(u'=');
             if (eq < 0) {
@@ -157,6 +173,7 @@ public:
                 m_lines[row] += u'=';
             }
             m_keyLengths[row] = eq;
+            m_blankKeys += IsBlank(QStringView(lines.at(row)).left(eq));
         }
         endResetModel();
     }
@@ -166,12 +183,14 @@ public:
         beginInsertRows(QModelIndex(), row, row);
         m_lines.insert(row, key + u'=' + value);
         m_keyLengths.insert(row, key.size());
+        m_blankKeys += IsBlank(key);
         endInsertRows();
     }
 
     void RemoveRow(int row)
     {
         beginRemoveRows(QModelIndex(), row, row);
+        m_blankKeys -= IsBlank(KeyView(row));
         m_lines.remove(row);
         m_keyLengths.remove(row);
         endRemoveRows();
@@ -189,6 +208,7 @@ public:
 private:
     void SetRow(int row, const QString &key, const QString &value)
     {
+        m_blankKeys += qsizetype(IsBlank(key)) - qsizetype(IsBlank(KeyView(row)));
         m_lines[row] = key + u'=' + value;
         m_keyLengths[row] = key.size();
     }
@@ -196,6 +216,7 @@ private:
     TValueListEditor *m_owner;
     QStringList m_lines;
     QList<qsizetype> m_keyLengths;
+    qsizetype m_blankKeys = 0;
     QString m_titles[2];
 };
 
@@ -255,12 +276,19 @@ QStringList TValueListEditor::Strings() const
 QStringList TValueListEditor::NamedStrings() const
 {
     const QStringList &all = m_model->Lines();
+    if (m_model->BlankKeys() == 0)
+        return all;
     QStringList lines;
     lines.reserve(all.size());
     for (int row = 0; row < all.size(); ++row)
-        if (!m_model->KeyView(row).trimmed().isEmpty())
+        if (!IsBlank(m_model->KeyView(row)))
             lines << all.at(row);
     return lines;
+}
+
+int TValueListEditor::NamedRowCount() const
+{
+    return int(RowCount() - m_model->BlankKeys());
 }
 
 int TValueListEditor::RowCount() const

@@ -49,8 +49,9 @@ public:
     void SetStrings(const QStringList &lines);
     // Every row as 'name=value', empty rows included.
     QStringList Strings() const;
-    // The rows whose name is not blank, as 'name=value'.
+    // The rows whose name is not blank, as 'name=value', and their number.
     QStringList NamedStrings() const;
+    int NamedRowCount() const;
 
     int RowCount() const;
     QString Key(int row) const;
