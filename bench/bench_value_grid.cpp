@@ -8,6 +8,7 @@
 #include "platform/Classes.h"
 #include "shell/fKontrola.h"
 #include "shell/fMain.h"
+#include "shell/fVariables.h"
 #include "shell/uGUIManager.h"
 #include "shell/uMainProgramStartup.h"
 #include "shell/uValueListEditor.h"
@@ -216,8 +217,8 @@ void BM_SelfTestLoadedList(benchmark::State &state)
 }
 BENCHMARK(BM_SelfTestLoadedList)->DenseRange(0, ActionCount - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 100,000 variables (a variables file can hold them): the window's Refresh
-// stores the grid and fills it again.
+// 100,000 variables (a variables file can hold them): the window filled
+// at its activation, stored when it is left, and its Refresh (both).
 void BM_VariablesWindowLargestList(benchmark::State &state)
 {
     TProgram program;
@@ -229,17 +230,29 @@ void BM_VariablesWindowLargestList(benchmark::State &state)
     for (int k = 0; k < 100000; ++k)
         lines.Add(QStringLiteral("v%1=%1").arg(k));
     TVariableManager::Instance()->Merge(lines);
-    QWidget *window = TGUIManager::Instance()->GetForm(FormId::Variables);
+    auto *window = static_cast<TVariablesFrm *>(TGUIManager::Instance()->GetForm(FormId::Variables));
     window->show();
     QCoreApplication::processEvents();
     auto *refresh = window->findChild<QToolButton *>(QStringLiteral("refreshBtn"));
+    const char *const labels[] = {"fill", "store", "refresh"};
+    state.SetLabel(labels[state.range(0)]);
     for (auto _ : state) {
-        refresh->click();
+        switch (state.range(0)) {
+        case 0:
+            window->FillFromManager();
+            break;
+        case 1:
+            window->StoreToManager();
+            break;
+        default:
+            refresh->click();
+            break;
+        }
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = Rows(window->findChild<TValueListEditor *>());
+    state.counters["rows"] = Rows(window->variablesVle());
 }
-BENCHMARK(BM_VariablesWindowLargestList)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VariablesWindowLargestList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
