@@ -230,6 +230,7 @@ TValueListEditor::TValueListEditor(QWidget *parent) : QTableView(parent), m_mode
     // Every row as high as the font makes a line: the view places a row by
     // arithmetic and never measures one, however many there are.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FitRowHeight();
     verticalHeader()->setVisible(false);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TValueListEditor::ListChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TValueListEditor::ListChanged);
@@ -373,6 +374,25 @@ void TValueListEditor::EditorEnter()
 {
     if (OnEnter)
         OnEnter();
+}
+
+void TValueListEditor::FitRowHeight()
+{
+    // The style's row height is a fixed number of pixels, and the header
+    // keeps the height it had when it was made, so a larger font set later
+    // would be cut off. A cell needs a line of the font, the focus frame's
+    // margins and the grid line.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
+    const int needed = fontMetrics().height() + 2 * margin + (showGrid() ? 1 : 0);
+    const int usual = style()->pixelMetric(QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, verticalHeader());
+    verticalHeader()->setDefaultSectionSize(qMax(usual, needed));
+}
+
+void TValueListEditor::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitRowHeight();
 }
 
 void TValueListEditor::keyPressEvent(QKeyEvent *event)

@@ -81,6 +81,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class TValueListCellDelegate;
@@ -88,6 +89,7 @@ private:
     void InsertEmptyRow(int row);
     void EnsureOneRow();
     void EditorEnter();
+    void FitRowHeight();
 
     TValueListModel *m_model;
 };

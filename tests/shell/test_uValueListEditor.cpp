@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -149,6 +150,24 @@ TEST(ValueListEditor, ALargeListRoundTripsAndItsCellsAreEdited)
     QTest::keyClick(editor, Qt::Key_Return);
     expected[row] = QStringLiteral("333333+1=7");
     EXPECT_EQ(grid.Strings(), expected);
+}
+
+// Rows grow with a larger font, so that no text is cut off, and never
+// shrink below the style's usual height.
+TEST(ValueListEditor, RowsAreAsHighAsTheFontNeeds)
+{
+    TValueListEditor grid;
+    grid.SetStrings({QStringLiteral("a=1"), QStringLiteral("b=2")});
+    const int usual = grid.rowHeight(1);
+    QFont large = grid.font();
+    large.setPixelSize(3 * usual);
+    grid.setFont(large);
+    EXPECT_GT(grid.rowHeight(1), QFontMetrics(large).height());
+    EXPECT_GT(grid.verticalHeader()->defaultSectionSize(), QFontMetrics(large).height());
+    QFont small = large;
+    small.setPixelSize(4);
+    grid.setFont(small);
+    EXPECT_EQ(grid.rowHeight(1), usual);
 }
 
 // A screen reader reads the grid as a table: its size, its column titles
