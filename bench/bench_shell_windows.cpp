@@ -3,7 +3,7 @@
 // a long self-test list. Each figure is one user action from the press to
 // its end, on the interface thread.
 #include "bench/BenchMain.h"
-#include "bench/BenchProgramDir.h"
+#include "bench/BenchProgram.h"
 #include "bench/EventLoopGaps.h"
 #include "core/uVariableManager.h"
 #include "shell/fKonstanty.h"
@@ -31,20 +31,6 @@
 #include <algorithm>
 
 namespace {
-
-// The program started in a folder of its own; ended with the object.
-struct TProgram
-{
-    TProgram() : Dir("CheckUpdatesAtStart=0\r\n") {}
-    bool Start() { return ProgramStartUp(&RegisterToolWindowClasses); }
-    ~TProgram()
-    {
-        if (MainFrm)
-            MainFrm->close();
-        ProgramShutDown();
-    }
-    TBenchProgramDir Dir;
-};
 
 template <class T>
 T *Child(QWidget *window, const char *name)

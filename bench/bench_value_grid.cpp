@@ -3,7 +3,7 @@
 // variables. Each figure is one user action from the press to the window
 // drawn again, on the interface thread.
 #include "bench/BenchMain.h"
-#include "bench/BenchProgramDir.h"
+#include "bench/BenchProgram.h"
 #include "core/uVariableManager.h"
 #include "platform/Classes.h"
 #include "shell/fKontrola.h"
@@ -25,19 +25,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct TProgram
-{
-    TProgram() : Dir("CheckUpdatesAtStart=0\r\n") {}
-    bool Start() { return ProgramStartUp(&RegisterToolWindowClasses); }
-    ~TProgram()
-    {
-        if (MainFrm)
-            MainFrm->close();
-        ProgramShutDown();
-    }
-    TBenchProgramDir Dir;
-};
 
 // The resident memory of the process in MB.
 double ResidentMb()
