@@ -6,10 +6,19 @@
 #include "shell/uMainProgramStartup.h"
 #include "tools/uToolWindows.h"
 
+#include <benchmark/benchmark.h>
+
 struct TProgram
 {
     TProgram() : Dir("CheckUpdatesAtStart=0\r\n") {}
-    bool Start() { return ProgramStartUp(&RegisterToolWindowClasses); }
+    // False, with the benchmark marked as failed, when the program did not start.
+    bool Start(benchmark::State &state)
+    {
+        if (ProgramStartUp(&RegisterToolWindowClasses))
+            return true;
+        state.SkipWithError("no start");
+        return false;
+    }
     ~TProgram()
     {
         if (MainFrm)

@@ -44,10 +44,8 @@ T *Child(QWidget *window, const char *name)
 void BM_HistoryAtItsLimit(benchmark::State &state)
 {
     TProgram program;
-    if (!program.Start()) {
-        state.SkipWithError("no start");
+    if (!program.Start(state))
         return;
-    }
     QString expression;
     while (expression.size() < 65535 - 8)
         expression += QStringLiteral("1+");
@@ -107,10 +105,8 @@ BENCHMARK(BM_HistoryAtItsLimit)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)
 void BM_VariablesWindowManyVariables(benchmark::State &state)
 {
     TProgram program;
-    if (!program.Start()) {
-        state.SkipWithError("no start");
+    if (!program.Start(state))
         return;
-    }
     const int count = int(state.range(0));
     QString input;
     TStringList lines;
@@ -153,10 +149,8 @@ void BM_ConstantsWindowManyConstants(benchmark::State &state)
             for (int k = 0; file.size() < 1000000; ++k)
                 file.write(QStringLiteral("$c%1#constant number %1#%1.5#m\r\n").arg(k).toUtf8());
     }
-    if (!program.Start()) {
-        state.SkipWithError("no start");
+    if (!program.Start(state))
         return;
-    }
     const int action = int(state.range(0));
     const char *labels[] = {"open", "language_switch", "close_after_change"};
     state.SetLabel(labels[action]);
@@ -193,10 +187,8 @@ BENCHMARK(BM_ConstantsWindowManyConstants)->DenseRange(0, 2)->Unit(benchmark::kM
 void BM_SelfTestRun(benchmark::State &state)
 {
     TProgram program;
-    if (!program.Start()) {
-        state.SkipWithError("no start");
+    if (!program.Start(state))
         return;
-    }
     QStringList tests;
     // Each test a formula of every kind of operation, its expected text
     // wrong for one in ten.

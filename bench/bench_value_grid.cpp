@@ -83,10 +83,8 @@ TkontrolaFrm *ShownSelfTestWindow()
 void BM_SelfTestLoadLargestFile(benchmark::State &state)
 {
     TProgram program;
-    if (!program.Start()) {
-        state.SkipWithError("no start");
+    if (!program.Start(state))
         return;
-    }
     const QString file = WriteLargeTestFile(program.Dir.Dir.path());
     TkontrolaFrm *window = ShownSelfTestWindow();
     const double before = ResidentMb();
@@ -103,10 +101,8 @@ BENCHMARK(BM_SelfTestLoadLargestFile)->Unit(benchmark::kMillisecond)->Iterations
 void BM_SelfTestMillionFailuresShown(benchmark::State &state)
 {
     TProgram program;
-    if (!program.Start()) {
-        state.SkipWithError("no start");
+    if (!program.Start(state))
         return;
-    }
     QStringList failures;
     for (int k = 0; k < 1000000; ++k)
         failures << QStringLiteral("%1+1=3=Nespravny vysledok : %2").arg(k % 10).arg(k % 10 + 1);
@@ -137,10 +133,8 @@ const char *const ActionNames[] = {"type_and_commit", "insert",   "ctrl_delete",
 void BM_SelfTestLoadedList(benchmark::State &state)
 {
     TProgram program;
-    if (!program.Start()) {
-        state.SkipWithError("no start");
+    if (!program.Start(state))
         return;
-    }
     const QString file = WriteLargeTestFile(program.Dir.Dir.path());
     TkontrolaFrm *window = ShownSelfTestWindow();
     window->LoadTests(file);
@@ -209,10 +203,8 @@ BENCHMARK(BM_SelfTestLoadedList)->DenseRange(0, ActionCount - 1)->Unit(benchmark
 void BM_VariablesWindowLargestList(benchmark::State &state)
 {
     TProgram program;
-    if (!program.Start()) {
-        state.SkipWithError("no start");
+    if (!program.Start(state))
         return;
-    }
     TStringList lines;
     for (int k = 0; k < 100000; ++k)
         lines.Add(QStringLiteral("v%1=%1").arg(k));
