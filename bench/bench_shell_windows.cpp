@@ -202,7 +202,7 @@ void BM_SelfTestRun(benchmark::State &state)
     {
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
-            out.write(TestListBytes(tests));
+            out.write(TextFileBytes(tests));
     }
     if (state.range(1) != 0) {
         // The list loaded from its file.

@@ -124,11 +124,12 @@ enum TGridAction {
     WholeList,
     FindLastName,
     EnterStartsRun,
+    SaveList,
     ActionCount
 };
 
 const char *const ActionNames[] = {"type_and_commit", "insert",   "ctrl_delete", "scroll_to_end",
-                                   "strings",         "find_row", "enter"};
+                                   "strings",         "find_row", "enter",       "save"};
 
 void BM_SelfTestLoadedList(benchmark::State &state)
 {
@@ -142,6 +143,7 @@ void BM_SelfTestLoadedList(benchmark::State &state)
     grid->setFocus();
     const int middle = Rows(grid) / 2;
     const QString missingKey = QStringLiteral("no such test");
+    const QString savedFile = QDir(program.Dir.Dir.path()).filePath(QStringLiteral("saved.txt"));
     QCoreApplication::processEvents();
     const auto action = TGridAction(state.range(0));
     state.SetLabel(ActionNames[action]);
@@ -178,6 +180,10 @@ void BM_SelfTestLoadedList(benchmark::State &state)
             break;
         case EnterStartsRun:
             Press(grid, Qt::Key_Return);
+            break;
+        case SaveList:
+            if (!window->SaveTests(savedFile))
+                state.SkipWithError("not saved");
             break;
         case ActionCount:
             break;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<QByteArray> expected = FileLines(file, false);
     while (!expected.isEmpty() && expected.last().isEmpty())
         expected.removeLast();
-    const QByteArray written = TestListBytes(lines);
+    const QByteArray written = TextFileBytes(lines);
     Check(written == CrLfFile(expected), "a test list did not come back byte for byte");
     Check(ReadTestList(written) == lines, "a written test list reads back otherwise");
 

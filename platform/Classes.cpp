@@ -155,23 +155,51 @@ QString TStringList::Text() const
     return out;
 }
 
-void TStringList::SetText(const QString &text)
+namespace {
+
+// Calls line(start, length) for every line of a text of n characters:
+// lines end at CR, LF or CRLF, and a last line without an end counts too.
+template <typename Char, typename Line>
+void ForEachLine(const Char *text, qsizetype n, Line line)
 {
-    m_lines.clear();
-    Changed();
-    const qsizetype n = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
+        const Char c = text[i];
+        if (c != Char('\r') && c != Char('\n'))
             continue;
-        m_lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+        line(start, i - start);
+        if (c == Char('\r') && i + 1 < n && text[i + 1] == Char('\n'))
             ++i;
         start = i + 1;
     }
     if (start < n)
-        m_lines.append(text.mid(start));
+        line(start, n - start);
+}
+
+} // namespace
+
+void TStringList::SetText(const QString &text)
+{
+    m_lines.clear();
+    Changed();
+    // Sized once for the usual line ends: a file of millions of lines would
+    // otherwise grow the list (and copy it) time after time.
+    m_lines.reserve(text.count(u'\n') + 1);
+    ForEachLine(text.constData(), text.size(),
+                [&](qsizetype start, qsizetype length) { m_lines.append(text.mid(start, length)); });
+}
+
+void TStringList::SetUtf8Text(QByteArrayView bytes)
+{
+    // CR and LF never occur inside a UTF-8 sequence, so the lines are the
+    // same whether the whole text or each line is decoded, and a large file
+    // is never held as a whole decoded text beside its lines.
+    m_lines.clear();
+    Changed();
+    m_lines.reserve(bytes.count('\n') + 1);
+    ForEachLine(bytes.data(), bytes.size(), [&](qsizetype start, qsizetype length) {
+        m_lines.append(DecodeUtf8Lossless(bytes.sliced(start, length)));
+    });
 }
 
 void TStringList::LoadFromFile(const QString &fileName, qint64 maxSize)
@@ -187,19 +215,15 @@ void TStringList::LoadFromFile(const QString &fileName, qint64 maxSize)
                                 .arg(fileName)
                                 .arg(qMax(f.size(), qint64(bytes.size())))
                                 .arg(maxSize));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    SetText(DecodeUtf8Lossless(bytes));
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    SetUtf8Text(text);
 }
 
 void TStringList::SaveToFile(const QString &fileName) const
 {
-    // Loading takes one byte-order mark off; a first line that begins with
-    // one of its own keeps it behind another.
-    QByteArray bytes = EncodeUtf8Lossless(Text());
-    if (!m_lines.isEmpty() && m_lines.first().startsWith(QChar(0xFEFF)))
-        bytes.prepend("\xEF\xBB\xBF");
     QString reason;
-    if (!TryWriteFileAtomically(fileName, bytes, reason))
+    if (!TryWriteFileAtomically(fileName, TextFileBytes(m_lines), reason))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
 }

@@ -64,6 +64,10 @@ public:
     // Lines joined with CRLF after every line; SetText splits at CR, LF, CRLF.
     QString Text() const;
     void SetText(const QString &text);
+    // The lines of a UTF-8 file's bytes (without its byte-order mark), as
+    // SetText(DecodeUtf8Lossless(bytes)) gives them, each line decoded on
+    // its own.
+    void SetUtf8Text(QByteArrayView bytes);
 
     // Raise EFOpenError / EFCreateError when the file cannot be read / written;
     // a file above MaxSize bytes is refused with EFileTooLarge, the list

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -833,7 +834,7 @@ QString TrimRight(const QString &s)
 
 // -------------------------------------------------------------- text files
 
-QString DecodeUtf8Lossless(const QByteArray &bytes)
+QString DecodeUtf8Lossless(QByteArrayView bytes)
 {
     // No byte sequence gives more UTF-16 units than it has bytes, so the
     // text is written into one buffer of that size: a file of a megabyte is
@@ -842,7 +843,7 @@ QString DecodeUtf8Lossless(const QByteArray &bytes)
     QString out(n, Qt::Uninitialized);
     char16_t *w = reinterpret_cast<char16_t *>(out.data());
     char16_t *const begin = w;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     qsizetype i = 0;
     while (i < n) {
         const unsigned char c = p[i];
@@ -894,42 +895,98 @@ QString DecodeUtf8Lossless(const QByteArray &bytes)
     return out;
 }
 
-QByteArray EncodeUtf8Lossless(const QString &text)
+namespace {
+
+// The bytes EncodeUtf8Lossless gives for a text, counted without writing,
+// so that a whole file is encoded into one buffer of its exact size.
+qsizetype Utf8LosslessSize(QStringView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    qsizetype size = 0;
     const qsizetype n = text.size();
-    auto put = [&](char32_t cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    };
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            put(QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            size += 1;
+        else if (u < 0x800 || (u >= 0xDC80 && u <= 0xDCFF))
+            size += u < 0x800 ? 2 : 1;
+        else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            size += 4;
+            ++i;
+        } else
+            size += 3; // other characters of the basic plane, and U+FFFD for a lone surrogate
+    }
+    return size;
+}
+
+char *PutUtf8(char32_t cp, char *out)
+{
+    if (cp < 0x80) {
+        *out++ = char(cp);
+    } else if (cp < 0x800) {
+        *out++ = char(0xC0 | (cp >> 6));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = char(0xE0 | (cp >> 12));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (cp >> 18));
+        *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// Writes exactly Utf8LosslessSize(text) bytes; returns the end.
+char *WriteUtf8Lossless(QStringView text, char *out)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out = PutUtf8(QChar::surrogateToUcs4(u, text[i + 1].unicode()), out);
             ++i;
         } else if (u >= 0xDC80 && u <= 0xDCFF) {
-            out += char(u - 0xDC00);
+            *out++ = char(u - 0xDC00);
         } else if (QChar::isSurrogate(u)) {
-            put(0xFFFD);
+            out = PutUtf8(0xFFFD, out);
         } else {
-            put(u);
+            out = PutUtf8(u, out);
         }
     }
     return out;
+}
+
+} // namespace
+
+QByteArray EncodeUtf8Lossless(const QString &text)
+{
+    QByteArray out(Utf8LosslessSize(text), Qt::Uninitialized);
+    WriteUtf8Lossless(text, out.data());
+    return out;
+}
+
+QByteArray TextFileBytes(const QStringList &lines)
+{
+    // Reading takes one byte-order mark off: a first line that begins with
+    // one of its own keeps it behind another.
+    const bool marked = !lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF));
+    qsizetype size = marked ? 3 : 0;
+    for (const QString &line : lines)
+        size += Utf8LosslessSize(line) + 2;
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    if (marked)
+        out = std::copy_n("\xEF\xBB\xBF", 3, out);
+    for (const QString &line : lines) {
+        out = WriteUtf8Lossless(line, out);
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return bytes;
 }
 
 QString PathBelowFolder(const QString &Folder, QString Name)

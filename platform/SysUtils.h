@@ -209,8 +209,10 @@ QString IntToStr(qint64 value);
 // UTF-8 sequence becomes the lone surrogate U+DC00 + byte, which
 // EncodeUtf8Lossless writes back as that byte. Valid text is unchanged both
 // ways; other lone surrogates are written as U+FFFD.
-QString DecodeUtf8Lossless(const QByteArray &bytes);
+QString DecodeUtf8Lossless(QByteArrayView bytes);
 QByteArray EncodeUtf8Lossless(const QString &text);
+// A text file of these lines, each ending in CR LF, in the UTF-8 above.
+QByteArray TextFileBytes(const QStringList &lines);
 
 // ASCII-only case mapping as the platform's LowerCase/UpperCase; Trim drops
 // characters up to blank (code 32) at both ends.

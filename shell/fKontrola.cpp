@@ -234,21 +234,12 @@ TSelfTest ParseTest(const QString &line)
 QStringList ReadTestList(const QByteArray &bytes)
 {
     TStringList lines;
-    lines.SetText(DecodeUtf8Lossless(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes));
-    QStringList result = lines.Lines();
+    const QByteArrayView text(bytes);
+    lines.SetUtf8Text(text.startsWith("\xEF\xBB\xBF") ? text.sliced(3) : text);
+    QStringList result = std::move(lines.Lines()); // not shared, so dropping the blank end copies nothing
     while (!result.isEmpty() && result.last().isEmpty())
         result.removeLast();
     return result;
-}
-
-QByteArray TestListBytes(const QStringList &lines)
-{
-    // Reading takes one byte-order mark off: a first line that begins with
-    // one of its own keeps it behind another.
-    QByteArray bytes = !lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)) ? "\xEF\xBB\xBF" : "";
-    for (const QString &line : lines)
-        bytes += EncodeUtf8Lossless(line) + "\r\n";
-    return bytes;
 }
 
 QStringList TkontrolaFrm::RunTests(const QStringList &tests)
@@ -299,7 +290,7 @@ bool TkontrolaFrm::SaveTests(const QString &fileName)
     if (lines.isEmpty())
         return false;
     QString reason;
-    return TryWriteFileAtomically(fileName, TestListBytes(lines), reason);
+    return TryWriteFileAtomically(fileName, TextFileBytes(lines), reason);
 }
 
 void TkontrolaFrm::nacitajBtnClick()

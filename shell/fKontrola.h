@@ -8,6 +8,7 @@
 // expression, the history, the clipboard, the display and the user's
 // variables are the same afterwards. Each test starts from the user's
 // variables and adds its own assignments.
+#include "platform/SysUtils.h"
 #include "shell/uSlicedWork.h"
 #include "shell/uTandorelForm.h"
 
@@ -44,9 +45,7 @@ bool ParseVariableList(const QString &text, QList<QPair<QString, QString>> &pair
 // line ends, the empty lines at the end dropped. A byte that is not UTF-8
 // is kept (DecodeUtf8Lossless), so that saving writes it back.
 QStringList ReadTestList(const QByteArray &bytes);
-// A test list file: every line followed by CR LF (behind a byte-order mark
-// when the first line begins with one, which reading would take off).
-QByteArray TestListBytes(const QStringList &lines);
+// A test list is saved as TextFileBytes(lines).
 
 class TkontrolaFrm : public KTandorelForm
 {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 TEST(StringList, SplitsTextAtEveryLineEnd)
 {
     struct Case
@@ -26,6 +29,8 @@ TEST(StringList, SplitsTextAtEveryLineEnd)
     TStringList list;
     for (const auto &c : cases) {
         list.SetText(QString::fromUtf8(c.text));
+        EXPECT_EQ(list.Lines(), c.lines) << c.text;
+        list.SetUtf8Text(c.text);
         EXPECT_EQ(list.Lines(), c.lines) << c.text;
     }
     list.SetText("a\nb");
@@ -152,7 +157,39 @@ TEST(StringList, LosslessUtf8KeepsEveryByteSequence)
     EXPECT_EQ(DecodeUtf8Lossless("a\xe2\x82\xac"), QString::fromUtf8("a\xe2\x82\xac"));
     EXPECT_EQ(DecodeUtf8Lossless("caf\xe9").size(), 4);
     // A lone surrogate that stands for no byte is written as U+FFFD.
-    EXPECT_EQ(EncodeUtf8Lossless(QString(QChar(0xD800)) + u'x'), "\xef\xbf\xbdx");
+    const QString lone[] = {QString(QChar(0xD800)) + u'x', QStringLiteral("x") + QChar(0xD800),
+                            QString(QChar(0xDC7F)) + u'x', QString(QChar(0xDD00)) + u'x'};
+    for (const QString &text : lone)
+        EXPECT_EQ(EncodeUtf8Lossless(text), QByteArray(text.startsWith(u'x') ? "x\xef\xbf\xbd" : "\xef\xbf\xbdx"));
+    // A file of lines encodes each line alike.
+    QStringList lines;
+    QByteArray file;
+    for (const char *sample : samples) {
+        lines << DecodeUtf8Lossless(sample);
+        file += QByteArray(sample) + "\r\n";
+    }
+    for (const QString &text : lone) {
+        lines << text;
+        file += EncodeUtf8Lossless(text) + "\r\n";
+    }
+    EXPECT_EQ(TextFileBytes(lines), file);
+}
+
+// A file's lines are decoded one by one: line ends and broken sequences
+// next to them must give the lines the whole text gives.
+TEST(StringList, DecodingLineByLineGivesTheWholeTextsLines)
+{
+    const char pieces[][4] = {"\r", "\n", "a", "\xe2", "\x82", "\xac", "\xc4\x8d", "\xf0\x9f", "\x98\x80", "\xff"};
+    std::mt19937 random(26);
+    TStringList whole, byLine;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes;
+        for (int k = int(random() % 12); k > 0; --k)
+            bytes += pieces[random() % std::size(pieces)];
+        whole.SetText(DecodeUtf8Lossless(bytes));
+        byLine.SetUtf8Text(bytes);
+        ASSERT_EQ(byLine.Lines(), whole.Lines()) << bytes.toHex().constData();
+    }
 }
 
 TEST(StringList, FilesAboveTheLimitAreRefusedUnread)

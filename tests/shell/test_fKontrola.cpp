@@ -75,11 +75,11 @@ TEST(SelfTestList, ReadingAndWritingKeepsEveryByte)
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines.at(1), "");
     EXPECT_EQ(lines.at(4), QString::fromUtf8("\xC5\xA5=2"));
-    EXPECT_EQ(TestListBytes(lines), QByteArray("1+1=2\r\n\r\ncaf\xE9=1\r\n2*x=10[x=5;]\r\n\xC5\xA5=2\r\n"));
+    EXPECT_EQ(TextFileBytes(lines), QByteArray("1+1=2\r\n\r\ncaf\xE9=1\r\n2*x=10[x=5;]\r\n\xC5\xA5=2\r\n"));
     // A first line that begins with a mark of its own keeps it.
     const QByteArray marked = "\xEF\xBB\xBF\xEF\xBB\xBF"
                               "1=1\r\n";
-    EXPECT_EQ(TestListBytes(ReadTestList(marked)), marked);
+    EXPECT_EQ(TextFileBytes(ReadTestList(marked)), marked);
 
     const struct
     {
@@ -209,7 +209,7 @@ TEST(SelfTestWindow, ALongListLeavesTheWindowAnswering)
     ASSERT_TRUE(direct.last().startsWith("x=5=Chyba"));
 
     TempProgramDir dir;
-    dir.write("tests.txt", TestListBytes(tests));
+    dir.write("tests.txt", TextFileBytes(tests));
     TkontrolaFrm window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
