@@ -271,6 +271,8 @@ bool IsVariableName(const QString &Token);
 // the library's seeded hash costs several times as much per look-up.
 struct TTextHash
 {
+    // A table keyed by QString is searched with a QStringView without a copy.
+    using is_transparent = void;
     size_t operator()(QStringView Text) const noexcept
     {
         return std::hash<std::u16string_view>()(std::u16string_view(Text.utf16(), size_t(Text.size())));

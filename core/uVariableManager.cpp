@@ -2,8 +2,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 namespace {
 TVariableManager *TheInstance = nullptr;
@@ -144,43 +147,44 @@ public:
     TMergedLines(const QStringList &lines, qsizetype expected)
     {
         m_byName.reserve(expected);
+        m_lines.reserve(expected);
+        m_gone.reserve(expected);
         for (const QString &line : lines)
             Append(line);
     }
+    const QString &Line(int i) const { return m_lines.at(i); }
     // The first line of Name as IndexOfName finds it, -1 when none.
     int IndexOfName(const QString &name) const
     {
-        int first = -1;
-        if (IsAsciiText(name)) {
-            const auto bucket = m_byName.constFind(name.toLower());
-            if (bucket != m_byName.cend() && !bucket->isEmpty())
-                first = bucket->front();
-            // Some other characters fold to ASCII letters.
-            for (const int i : m_otherNames)
-                if (first >= 0 && i > first)
-                    break;
-                else if (SameName(i, name))
+        if (!IsAsciiText(name)) {
+            for (int i = 0; i < int(m_lines.size()); ++i)
+                if (!m_gone.at(i) && SameName(i, name))
                     return i;
-            return first;
+            return -1;
         }
-        for (int i = 0; i < int(m_lines.size()); ++i)
-            if (!m_gone.at(i) && SameName(i, name))
+        const TPositions *positions = const_cast<TMergedLines *>(this)->Positions(name, false);
+        const int first = positions && !positions->isEmpty() ? positions->front() : -1;
+        // Some other characters fold to ASCII letters.
+        for (const int i : m_otherNames)
+            if (first >= 0 && i > first)
+                break;
+            else if (SameName(i, name))
                 return i;
-        return -1;
+        return first;
     }
     // The line's name may change its letter case, and with it whether it is
     // written in ASCII.
     void Replace(int i, const QString &line)
     {
-        Positions(m_lines.at(i)).removeOne(i);
+        Positions(NameOf(m_lines.at(i)), true)->removeOne(i);
         m_lines[i] = line;
-        QList<int> &positions = Positions(line);
+        TPositions &positions = *Positions(NameOf(line), true);
         positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
     }
     void Remove(int i)
     {
         m_gone[i] = true;
-        Positions(m_lines.at(i)).removeOne(i);
+        Positions(NameOf(m_lines.at(i)), true)->removeOne(i);
     }
     void Append(const QString &line)
     {
@@ -189,23 +193,43 @@ public:
         m_gone.append(false);
         if (line.indexOf(u'=') < 0)
             return;
-        Positions(line).append(i);
+        Positions(NameOf(line), true)->append(i);
     }
     TStringList Lines() const
     {
-        TStringList out;
+        QStringList out;
+        out.reserve(m_lines.size());
         for (int i = 0; i < int(m_lines.size()); ++i)
             if (!m_gone.at(i))
-                out.Add(m_lines.at(i));
-        return out;
+                out.append(m_lines.at(i));
+        TStringList list;
+        list.Lines() = std::move(out);
+        return list;
     }
 
 private:
-    // The named lines with the name of Line, in their order.
-    QList<int> &Positions(const QString &line)
+    // Most names have one line: it is kept in the table's entry itself.
+    using TPositions = QVarLengthArray<int, 1>;
+
+    // The named lines with this name, in their order; with create, an ASCII
+    // name without lines gets an empty entry, else it has none. A name in
+    // lower case, as most are, is looked up without a copy.
+    TPositions *Positions(QStringView name, bool create)
     {
-        const QStringView name = NameOf(line);
-        return IsAsciiText(name) ? m_byName[name.toString().toLower()] : m_otherNames;
+        bool lower = true;
+        for (const QChar c : name) {
+            if (c.unicode() > 127)
+                return &m_otherNames;
+            lower = lower && !(c >= u'A' && c <= u'Z');
+        }
+        const QString lowered = lower ? QString() : name.toString().toLower();
+        const QStringView key = lower ? name : QStringView(lowered);
+        const auto found = m_byName.find(key);
+        if (found != m_byName.end())
+            return &found->second;
+        if (!create)
+            return nullptr;
+        return &m_byName.emplace(key.toString(), TPositions()).first->second;
     }
     static QStringView NameOf(const QString &line)
     {
@@ -220,8 +244,8 @@ private:
 
     QStringList m_lines;
     QList<bool> m_gone;
-    QHash<QString, QList<int>> m_byName;
-    QList<int> m_otherNames;
+    std::unordered_map<QString, TPositions, TTextHash, std::equal_to<>> m_byName;
+    TPositions m_otherNames;
 };
 
 } // namespace
@@ -236,11 +260,13 @@ void TVariableManager::Merge(const TStringList &Lines)
             merged.Append(Lines.Strings(i));
             continue;
         }
-        // As TStringList::SetValues: an empty value removes the line.
+        // As TStringList::SetValues: an empty value removes the line. A line
+        // stored again as it stands (the usual case when a window hands back
+        // its list) is no change.
         const QString value = Lines.ValueFromIndex(i);
         if (value.isEmpty())
             merged.Remove(at);
-        else
+        else if (merged.Line(at) != Lines.Strings(i))
             merged.Replace(at, name + u'=' + value);
     }
     Variables.Assign(merged.Lines());
