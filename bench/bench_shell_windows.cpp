@@ -6,6 +6,7 @@
 #include "bench/BenchProgram.h"
 #include "bench/EventLoopGaps.h"
 #include "core/uVariableManager.h"
+#include "platform/SysUtils.h"
 #include "shell/fKonstanty.h"
 #include "shell/fKontrola.h"
 #include "shell/fMain.h"

@@ -6,6 +6,7 @@
 // as the same pairs.
 #include "core/uCommon.h"
 #include "fuzz/FuzzFiles.h"
+#include "platform/SysUtils.h"
 #include "shell/fKontrola.h"
 
 #include <cstddef>

@@ -196,6 +196,8 @@ void TStringList::SetUtf8Text(QByteArrayView bytes)
     // is never held as a whole decoded text beside its lines.
     m_lines.clear();
     Changed();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
     m_lines.reserve(bytes.count('\n') + 1);
     ForEachLine(bytes.data(), bytes.size(), [&](qsizetype start, qsizetype length) {
         m_lines.append(DecodeUtf8Lossless(bytes.sliced(start, length)));
@@ -215,10 +217,7 @@ void TStringList::LoadFromFile(const QString &fileName, qint64 maxSize)
                                 .arg(fileName)
                                 .arg(qMax(f.size(), qint64(bytes.size())))
                                 .arg(maxSize));
-    QByteArrayView text(bytes);
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    SetUtf8Text(text);
+    SetUtf8Text(bytes);
 }
 
 void TStringList::SaveToFile(const QString &fileName) const

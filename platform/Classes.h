@@ -64,9 +64,9 @@ public:
     // Lines joined with CRLF after every line; SetText splits at CR, LF, CRLF.
     QString Text() const;
     void SetText(const QString &text);
-    // The lines of a UTF-8 file's bytes (without its byte-order mark), as
-    // SetText(DecodeUtf8Lossless(bytes)) gives them, each line decoded on
-    // its own.
+    // The lines of a UTF-8 file's bytes, as SetText(DecodeUtf8Lossless(bytes))
+    // gives them, each line decoded on its own; a byte-order mark at the
+    // start is dropped.
     void SetUtf8Text(QByteArrayView bytes);
 
     // Raise EFOpenError / EFCreateError when the file cannot be read / written;

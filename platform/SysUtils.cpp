@@ -905,15 +905,16 @@ qsizetype Utf8LosslessSize(QStringView text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
-        if (u < 0x80)
+        if (u < 0x80) {
             size += 1;
-        else if (u < 0x800 || (u >= 0xDC80 && u <= 0xDCFF))
-            size += u < 0x800 ? 2 : 1;
-        else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
             size += 4;
             ++i;
-        } else
-            size += 3; // other characters of the basic plane, and U+FFFD for a lone surrogate
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            size += 1;
+        } else {
+            size += u < 0x800 ? 2 : 3; // a lone surrogate's U+FFFD takes 3
+        }
     }
     return size;
 }

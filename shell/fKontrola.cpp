@@ -234,8 +234,7 @@ TSelfTest ParseTest(const QString &line)
 QStringList ReadTestList(const QByteArray &bytes)
 {
     TStringList lines;
-    const QByteArrayView text(bytes);
-    lines.SetUtf8Text(text.startsWith("\xEF\xBB\xBF") ? text.sliced(3) : text);
+    lines.SetUtf8Text(bytes);
     QStringList result = std::move(lines.Lines()); // not shared, so dropping the blank end copies nothing
     while (!result.isEmpty() && result.last().isEmpty())
         result.removeLast();

@@ -8,7 +8,6 @@
 // expression, the history, the clipboard, the display and the user's
 // variables are the same afterwards. Each test starts from the user's
 // variables and adds its own assignments.
-#include "platform/SysUtils.h"
 #include "shell/uSlicedWork.h"
 #include "shell/uTandorelForm.h"
 
@@ -43,9 +42,9 @@ bool ParseVariableList(const QString &text, QList<QPair<QString, QString>> &pair
 
 // The lines of a test list file: UTF-8 without its byte-order mark, any
 // line ends, the empty lines at the end dropped. A byte that is not UTF-8
-// is kept (DecodeUtf8Lossless), so that saving writes it back.
+// is kept (DecodeUtf8Lossless), so that saving (TextFileBytes) writes it
+// back.
 QStringList ReadTestList(const QByteArray &bytes);
-// A test list is saved as TextFileBytes(lines).
 
 class TkontrolaFrm : public KTandorelForm
 {

@@ -1,3 +1,4 @@
+#include "platform/SysUtils.h"
 #include "shell/fKontrola.h"
 
 #include "core/uProgramSettings.h"
