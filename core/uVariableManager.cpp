@@ -19,13 +19,16 @@ bool IsAsciiText(QStringView s)
     return true;
 }
 
-// The key of an ASCII name in the index; the calculation asks in lower case
-// already, and then nothing is copied.
-QString IndexKey(const QString &asciiName)
+// The key of an ASCII name in the indexes: its lower case. The calculation
+// asks in lower case already, and then the name itself is the key and is
+// looked up without a copy; otherwise Lowered holds the key.
+QStringView IndexKey(QStringView asciiName, QString &lowered)
 {
     for (const QChar c : asciiName)
-        if (c >= u'A' && c <= u'Z')
-            return asciiName.toLower();
+        if (c >= u'A' && c <= u'Z') {
+            lowered = asciiName.toString().toLower();
+            return lowered;
+        }
     return asciiName;
 }
 } // namespace
@@ -75,8 +78,9 @@ void TVariableManager::SetValue(const QString &Name, const QString &Value)
     }
     const QString line = Name + QLatin1Char('=') + Value;
     const int added = Variables.Add(line);
+    QString lowered;
     if (IsAsciiText(Name))
-        m_index.emplace(IndexKey(Name), added);
+        m_index.emplace(IndexKey(Name, lowered).toString(), added);
     else
         m_otherNames.append(added);
     m_indexStamp = Variables.Stamp();
@@ -98,7 +102,8 @@ int TVariableManager::IndexOfName(const QString &Name) const
                 return i;
         return -1;
     }
-    const auto found = m_index.find(IndexKey(Name));
+    QString lowered;
+    const auto found = m_index.find(IndexKey(Name, lowered));
     const int first = found == m_index.end() ? -1 : found->second;
     for (const int i : m_otherNames)
         if (first >= 0 && i > first)
@@ -121,8 +126,9 @@ void TVariableManager::MakeIndex() const
         if (eq < 0)
             continue;
         const QStringView name = QStringView(line).left(eq);
+        QString lowered;
         if (IsAsciiText(name))
-            m_index.insert_or_assign(IndexKey(name.toString()), i);
+            m_index.insert_or_assign(IndexKey(name, lowered).toString(), i);
         else
             m_otherNames.append(i);
     }
@@ -162,8 +168,9 @@ public:
                     return i;
             return -1;
         }
-        const TPositions *positions = const_cast<TMergedLines *>(this)->Positions(name, false);
-        const int first = positions && !positions->isEmpty() ? positions->front() : -1;
+        QString lowered;
+        const auto found = m_byName.find(IndexKey(name, lowered));
+        const int first = found == m_byName.end() || found->second.isEmpty() ? -1 : found->second.front();
         // Some other characters fold to ASCII letters.
         for (const int i : m_otherNames)
             if (first >= 0 && i > first)
@@ -176,15 +183,15 @@ public:
     // written in ASCII.
     void Replace(int i, const QString &line)
     {
-        Positions(NameOf(m_lines.at(i)), true)->removeOne(i);
+        Positions(NameOf(m_lines.at(i))).removeOne(i);
         m_lines[i] = line;
-        TPositions &positions = *Positions(NameOf(line), true);
+        TPositions &positions = Positions(NameOf(line));
         positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
     }
     void Remove(int i)
     {
         m_gone[i] = true;
-        Positions(NameOf(m_lines.at(i)), true)->removeOne(i);
+        Positions(NameOf(m_lines.at(i))).removeOne(i);
     }
     void Append(const QString &line)
     {
@@ -193,7 +200,7 @@ public:
         m_gone.append(false);
         if (line.indexOf(u'=') < 0)
             return;
-        Positions(NameOf(line), true)->append(i);
+        Positions(NameOf(line)).append(i);
     }
     TStringList Lines() const
     {
@@ -211,25 +218,17 @@ private:
     // Most names have one line: it is kept in the table's entry itself.
     using TPositions = QVarLengthArray<int, 1>;
 
-    // The named lines with this name, in their order; with create, an ASCII
-    // name without lines gets an empty entry, else it has none. A name in
-    // lower case, as most are, is looked up without a copy.
-    TPositions *Positions(QStringView name, bool create)
+    // The named lines with this name, in their order.
+    TPositions &Positions(QStringView name)
     {
-        bool lower = true;
-        for (const QChar c : name) {
-            if (c.unicode() > 127)
-                return &m_otherNames;
-            lower = lower && !(c >= u'A' && c <= u'Z');
-        }
-        const QString lowered = lower ? QString() : name.toString().toLower();
-        const QStringView key = lower ? name : QStringView(lowered);
-        const auto found = m_byName.find(key);
-        if (found != m_byName.end())
-            return &found->second;
-        if (!create)
-            return nullptr;
-        return &m_byName.emplace(key.toString(), TPositions()).first->second;
+        if (!IsAsciiText(name))
+            return m_otherNames;
+        QString lowered;
+        const QStringView key = IndexKey(name, lowered);
+        auto found = m_byName.find(key);
+        if (found == m_byName.end())
+            found = m_byName.emplace(key.toString(), TPositions()).first;
+        return found->second;
     }
     static QStringView NameOf(const QString &line)
     {

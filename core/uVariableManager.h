@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <unordered_map>
 
 class TVariableManager : public TSingleton
@@ -56,7 +57,7 @@ private:
     // their lower case; a line whose name holds any other character (some
     // of which match ASCII letters when case is ignored) is compared line by
     // line, as the list does.
-    mutable std::unordered_map<QString, int, TTextHash> m_index;
+    mutable std::unordered_map<QString, int, TTextHash, std::equal_to<>> m_index;
     mutable QList<int> m_otherNames;
     // The empty index is right for every list never changed (stamp 0).
     mutable quint64 m_indexStamp = 0;
