@@ -334,6 +334,8 @@ void TMainFrm::FormCreate()
     ui->UpDownDesM->Min = 0;
     ui->UpDownDesM->Max = 30;
     ui->UpDownDesM->SetPosition(6);
+    // The read-only edit takes the Up and Down keys for it.
+    ui->UpDownDesM->SetAssociate(ui->EditDesM);
     SetErrorText(QString());
     ui->sbRealne->setChecked(true);
     ui->sbDeg->setChecked(true);

@@ -4,6 +4,9 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolButton>
 
 TUpDown::TUpDown(QWidget *parent) : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
@@ -21,6 +24,7 @@ TUpDown::TUpDown(QWidget *parent) : QWidget(parent), m_up(new QToolButton(this))
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRepeat(true);
     }
+    setFocusPolicy(Qt::StrongFocus);
     connect(m_up, &QToolButton::clicked, this, [this] { Step(+1); });
     connect(m_down, &QToolButton::clicked, this, [this] { Step(-1); });
 }
@@ -54,25 +58,59 @@ void TUpDown::SetAssociate(QLineEdit *edit)
     m_associate = edit;
     if (m_associate)
         m_associate->installEventFilter(this);
+    // The edit is where the keys are typed; a second stop beside it would
+    // only be in the way.
+    setFocusPolicy(m_associate ? Qt::NoFocus : Qt::StrongFocus);
     ShowInAssociate();
 }
 
 bool TUpDown::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_associate && event->type() == QEvent::KeyPress && isEnabled()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            if (key->key() == Qt::Key_Up) {
-                Step(+1);
-                return true;
-            }
-            if (key->key() == Qt::Key_Down) {
-                Step(-1);
-                return true;
-            }
+        if (const int direction = StepOfKey(static_cast<QKeyEvent *>(event))) {
+            Step(direction);
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+int TUpDown::StepOfKey(const QKeyEvent *key)
+{
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+        return 0;
+    return key->key() == Qt::Key_Up ? +1 : key->key() == Qt::Key_Down ? -1 : 0;
+}
+
+void TUpDown::keyPressEvent(QKeyEvent *event)
+{
+    if (const int direction = StepOfKey(event))
+        Step(direction);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TUpDown::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    PlaceArrows();
+}
+
+void TUpDown::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    PlaceArrows();
+}
+
+void TUpDown::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 void TUpDown::ShowInAssociate()
@@ -84,7 +122,14 @@ void TUpDown::ShowInAssociate()
 void TUpDown::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int h = height() / 2;
-    m_up->setGeometry(0, 0, width(), h);
-    m_down->setGeometry(0, h, width(), height() - h);
+    PlaceArrows();
+}
+
+void TUpDown::PlaceArrows()
+{
+    const QRect room = hasFocus() ? rect().adjusted(2, 2, -2, -2) : rect();
+    const int h = room.height() / 2;
+    m_up->setGeometry(room.x(), room.y(), room.width(), h);
+    m_down->setGeometry(room.x(), room.y() + h, room.width(), room.height() - h);
+    update();
 }

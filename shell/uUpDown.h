@@ -3,7 +3,8 @@
 // Max, optionally shown in an associated edit (the edit shows the position
 // after every accepted step and after SetPosition). The Up and Down keys in
 // the associated edit step as the arrows do, so the position can be set
-// from the keyboard. The arrows are named "Increase" and "Decrease" for
+// from the keyboard; one without an edit takes the focus itself (by Tab)
+// and steps by those keys. The arrows are named "Increase" and "Decrease" for
 // assistive technology (section Common of the language file).
 #include <QWidget>
 
@@ -45,9 +46,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void ShowInAssociate();
+    // Lays the arrows out, leaving room for the focus frame while focused.
+    void PlaceArrows();
+    // Up or Down (without other modifiers than the keypad's) as a step
+    // direction; 0 for any other key.
+    static int StepOfKey(const QKeyEvent *key);
 
     int m_position = 0;
     QToolButton *m_up;

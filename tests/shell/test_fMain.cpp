@@ -493,6 +493,36 @@ TEST_F(MainWindow, ModulusStepsFromPrimeToPrime)
     }
 }
 
+// Without the mouse: Tab on to the control, then Up and Down.
+TEST_F(MainWindow, ModulusAndPrecisionStepByTheKeyboard)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    Click("sbModulo");
+    Key("sbModulo")->setFocus();
+    QTest::keyClick(Key("sbModulo"), Qt::Key_Tab);
+    QWidget *modulus = QApplication::focusWidget();
+    ASSERT_EQ(modulus, Form->findChild<QWidget *>(QStringLiteral("UpDownModulo")));
+    QTest::keyClick(modulus, Qt::Key_Up);
+    QTest::keyClick(modulus, Qt::Key_Up);
+    QTest::keyClick(modulus, Qt::Key_Down);
+    EXPECT_EQ(KProgramState::GetInstance(0)->ModuloBase, 7);
+    EXPECT_EQ(Key("sbModulo")->text(), QStringLiteral("Z (7)"));
+
+    Click("sbRealne");
+    auto *precision = Form->findChild<QLineEdit *>(QStringLiteral("EditDesM"));
+    Key("CheckBoxZlomky")->setFocus();
+    QTest::keyClick(Key("CheckBoxZlomky"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), precision);
+    QTest::keyClick(precision, Qt::Key_Up);
+    EXPECT_EQ(KProgramState::GetInstance(0)->Decimals, 7);
+    EXPECT_EQ(precision->text(), QStringLiteral("7"));
+    QTest::keyClick(precision, Qt::Key_Down);
+    QTest::keyClick(precision, Qt::Key_Down);
+    EXPECT_EQ(KProgramState::GetInstance(0)->Decimals, 5);
+    EXPECT_EQ(precision->text(), QStringLiteral("5"));
+}
+
 TEST_F(MainWindow, ModeButtonsSetTheStateAndBoldTheDownOne)
 {
     Click("sbRad");
