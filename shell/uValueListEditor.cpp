@@ -55,6 +55,16 @@ protected:
                 m_editor = nullptr;
                 return false;
             }
+            // Past the last cell Tab leaves the grid, as Shift+Tab does
+            // before the first: a keyboard user is never kept inside.
+            const bool tab = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier;
+            if ((tab || key->key() == Qt::Key_Backtab) && m_owner->TabLeavesGrid(tab)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_editor = nullptr;
+                m_owner->focusNextPrevChild(tab);
+                return true;
+            }
             if (m_owner->MapCalculatorKeys && key->text().size() == 1) {
                 QChar c = key->text().at(0);
                 const QChar typed = c;
@@ -393,6 +403,23 @@ void TValueListEditor::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         FitRowHeight();
+}
+
+bool TValueListEditor::TabLeavesGrid(bool next) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return true;
+    if (next)
+        return current.row() >= RowCount() - 1 && (current.column() == 1 || !ValuesEditable);
+    return current.row() <= 0 && (current.column() == 0 || !KeysEditable);
+}
+
+bool TValueListEditor::focusNextPrevChild(bool next)
+{
+    if (TabLeavesGrid(next))
+        return QWidget::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
 }
 
 void TValueListEditor::keyPressEvent(QKeyEvent *event)

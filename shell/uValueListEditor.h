@@ -82,6 +82,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class TValueListCellDelegate;
@@ -90,6 +91,9 @@ private:
     void EnsureOneRow();
     void EditorEnter();
     void FitRowHeight();
+    // True when Tab (Next) or Shift+Tab from the current cell goes past the
+    // grid's last or before its first cell.
+    bool TabLeavesGrid(bool next) const;
 
     TValueListModel *m_model;
 };

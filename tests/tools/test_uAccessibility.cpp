@@ -3,9 +3,11 @@
 // the windows' buttons are pressed is safe.
 #include "tools/uToolWindows.h"
 
+#include "shell/fMain.h"
 #include "shell/fUpravyKonstant.h"
 #include "shell/uMainProgram.h"
 #include "shell/uProgramTranslator.h"
+#include "shell/uUpDown.h"
 #include "shell/uValueListEditor.h"
 #include "tests/support/AccessibleTree.h"
 #include "tests/support/ClippedTexts.h"
@@ -22,16 +24,22 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -308,6 +316,102 @@ TEST_F(Accessibility, TabLeavesEveryGridThatCannotBeTypedInto)
         window->hide();
     }
     EXPECT_GE(checked, 10); // history, constants, prefixes, languages, units, libraries, ...
+}
+
+// The buttons, check boxes, edits, lists and grids of Window that a user
+// sees and can use now. The calculator's keypad is left out (its keys are
+// typed), and so are the arrows of an up-down control with an edit (Up and
+// Down in the edit step it) and the polynomials' "^" buttons (they type a
+// character into the edit beside them).
+QList<QWidget *> UsableControls(QWidget *Window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : Window->findChildren<QWidget *>()) {
+        QWidget *parent = w->parentWidget();
+        if (!w->isVisibleTo(Window) || !w->isEnabled() || dynamic_cast<TKeyButton *>(w)
+            || qobject_cast<QHeaderView *>(w) || qobject_cast<QComboBox *>(parent) || qobject_cast<QTabBar *>(parent)
+            || qobject_cast<QAbstractSpinBox *>(parent) || w->objectName().startsWith(QLatin1String("mocnina")))
+            continue;
+        if (auto *upDown = dynamic_cast<TUpDown *>(parent)) {
+            if (!upDown->Associate() && !controls.contains(upDown))
+                controls << upDown;
+            continue;
+        }
+        bool inView = false;
+        for (QWidget *p = parent; p && p != Window; p = p->parentWidget())
+            inView = inView || qobject_cast<QAbstractItemView *>(p);
+        if (!inView
+            && (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+                || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                || qobject_cast<QTextEdit *>(w)))
+            controls << w;
+    }
+    return controls;
+}
+
+// Makes Window the active one; false when it cannot be.
+bool Activate(QWidget *Window)
+{
+    // A window owned by the main window is exposed a moment after it is
+    // shown; until then it cannot become the active one. Offscreen a window
+    // is not always made active at the first request either.
+    if (!QTest::qWaitForWindowExposed(Window))
+        return false;
+    for (int attempt = 0; attempt < 3 && !Window->isActiveWindow(); ++attempt) {
+        Window->activateWindow();
+        if (QTest::qWaitForWindowActive(Window, 500))
+            break;
+    }
+    return Window->isActiveWindow();
+}
+
+// "objectName (class)" of every usable control of the shown page of Window
+// that Tab, pressed again and again from where the focus is, never reaches.
+QStringList ControlsTabMisses(QWidget *Window)
+{
+    const QList<QWidget *> controls = UsableControls(Window);
+    QSet<QWidget *> reached;
+    for (int press = 0; press < 200 && QApplication::focusWidget(); ++press) {
+        for (QWidget *w = QApplication::focusWidget(); w && w != Window; w = w->parentWidget())
+            if (controls.contains(w))
+                reached.insert(w);
+        // The arrow keys choose among the buttons of an exclusive group; Tab
+        // stops at the chosen one only.
+        if (auto *chosen = qobject_cast<QAbstractButton *>(QApplication::focusWidget())) {
+            if (chosen->group() && chosen->group()->exclusive())
+                for (QAbstractButton *b : chosen->group()->buttons())
+                    reached.insert(b);
+            if (chosen->autoExclusive())
+                for (QAbstractButton *b :
+                     chosen->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+                    if (b->autoExclusive())
+                        reached.insert(b);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QStringList missed;
+    for (QWidget *w : controls)
+        if (!reached.contains(w))
+            missed << QStringLiteral("%1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className()));
+    return missed;
+}
+
+TEST_F(Accessibility, TabReachesEveryControlOfEveryWindow)
+{
+    UseLanguage("English.txt");
+    QList<QPair<QString, QWidget *>> windows = EveryWindow();
+    windows.prepend({QStringLiteral("Main"), MainFrm});
+    MainFrm->findChild<QAbstractButton *>(QStringLiteral("sbModulo"))->click(); // the modulus can be set
+    TGUIManager::Instance()->FormAs<IFunctionGraphHandOver>(FormId::FunctionGraph)->ShowFunction(QStringLiteral("x"));
+    for (const auto &[name, window] : windows) {
+        window->show();
+        ASSERT_TRUE(Activate(window)) << name.toStdString();
+        OnEveryPage(window, [name = name, window = window] {
+            EXPECT_EQ(ControlsTabMisses(window), QStringList()) << name.toStdString();
+        });
+        if (window != MainFrm)
+            window->hide();
+    }
 }
 
 // The program started on a desktop with an 11-point font.
