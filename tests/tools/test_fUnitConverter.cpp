@@ -145,13 +145,24 @@ TEST_F(UnitConverterWindow, WorkedConversions)
     {
         const char *category, *base, *target, *value, *result;
     } cases[] = {
-        {"Temperature", "°C", "°F", "100", "212"},    {"Temperature", "°F", "K", "212", "373.15"},
-        {"Temperature", "K", "°C", "0", "-273.15"},   {"Length", "in", "cm", "1", "2.54"},
-        {"Length", "mi", "km", "1", "1.609344"},      {"Mass", "lb", "kg", "1", "0.453592"},
-        {"Volume", "gal (US)", "l", "1", "3.785412"}, {"Pressure", "atm", "Torr", "1", "760"},
-        {"Energy", "kcal", "kJ", "1", "4.184"},       {"Power", "hp", "W", "1", "745.699872"},
-        {"Angle", "°", "rad", "180", "3.141593"},     {"Data", "KiB", "B", "1", "1024"},
-        {"Data", "GB", "MiB", "1", "953.674316"},     {"Speed", "km/h", "m/s", "36", "10"},
+        {"Temperature", "°C", "°F", "100", "212"},
+        {"Temperature", "°F", "K", "212", "373.15"},
+        {"Temperature", "K", "°C", "0", "-273.15"},
+        {"Length", "in", "cm", "1", "2.54"},
+        {"Length", "mi", "km", "1", "1.609344"},
+        {"Mass", "lb", "kg", "1", "0.453592"},
+        {"Volume", "gal (US)", "l", "1", "3.785412"},
+        {"Pressure", "atm", "Torr", "1", "760"},
+        {"Energy", "kcal", "kJ", "1", "4.184"},
+        {"Power", "hp", "W", "1", "745.699872"},
+        {"Angle", "°", "rad", "180", "3.141593"},
+        {"Data", "KiB", "B", "1", "1024"},
+        {"Data", "GB", "MiB", "1", "953.674316"},
+        {"Speed", "km/h", "m/s", "36", "10"},
+        // The zero points, where the target's offset cancels the value.
+        {"Temperature", "°F", "°C", "32", "0"},
+        {"Temperature", "°R", "°C", "491.67", "0"},
+        {"Temperature", "K", "°F", "255.3722222222222222222", "0"},
     };
     for (const auto &c : cases) {
         Pick(QString::fromUtf8(c.category), QString::fromUtf8(c.base), QString::fromUtf8(c.target));

@@ -170,5 +170,13 @@ void KUnitConverter::SetTargetUnit(int index)
 
 Extended KUnitConverter::Convert(Extended value) const
 {
-    return (value + BaseOffset) * BaseCoef / TargetCoef - TargetOffset;
+    const Extended inTarget = (value + BaseOffset) * BaseCoef / TargetCoef;
+    // At the target's zero point (32 °F in °C) the offset cancels the value,
+    // and what is left is the rounding of the factors and offsets, a few
+    // units in the last place of the offset: shown, it would read as a
+    // temperature of 2.8E-17 °C. Three roundings of the steps above and one
+    // of each stored number stay well below 2^-60 of the offset.
+    if (TargetOffset != 0 && std::fabs(inTarget - TargetOffset) <= std::ldexp(std::fabs(TargetOffset), -60))
+        return 0;
+    return inTarget - TargetOffset;
 }

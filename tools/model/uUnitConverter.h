@@ -98,7 +98,8 @@ public:
     void SetBaseUnit(int index);
     void SetTargetUnit(int index);
     // (Value + BaseOffset) x BaseCoef / TargetCoef - TargetOffset, in 80-bit
-    // floating point, unrounded.
+    // floating point, unrounded; only a value at the target's zero point,
+    // whose difference is nothing but rounding, is exactly 0.
     Extended Convert(Extended value) const;
 
     TList<KUnitCategory> Categories; // owns its categories
