@@ -155,6 +155,10 @@ TEST_F(SeriesWindow, SumAndProductGoToTheDisplayAndTheAnswer)
         {"2n-1", "-3", "3", false, "-7"},
         // An operator word between blanks stays apart from the index.
         {"n div 2 + 1", "1", "4", true, "12"}, {"n mod 2", "0", "5", false, "3"},
+        // Terms that cancel leave none of their binary rounding behind.
+        {"n/10-0.55", "1", "10", false, "0"}, {"1.1n", "-7", "7", false, "0"},
+        {"0.3n-1.5", "0", "10", false, "0"}, {"0.3n-1.5", "0", "11", false, "1.8"},
+        {"1e-300*n", "-3", "4", false, "4E-300"},
     };
     // clang-format on
     for (const auto &c : cases) {

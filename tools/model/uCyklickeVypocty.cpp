@@ -4,6 +4,9 @@
 #include "core/uProgramState.h"
 #include "platform/FloatMath.h"
 
+#include <climits>
+#include <cmath>
+
 // Puts the calculation's settings in force for as long as it lives and
 // gives the program its own back afterwards, with the evaluator's flag of a
 // preprocessed text as found.
@@ -59,6 +62,7 @@ void TCyklickeVypocty::Begin(qint64 from, qint64 to, bool isProduct)
     m_next = from;
     m_to = to;
     m_product = isProduct;
+    m_finestPlace = INT_MAX;
     Result = isProduct ? 1 : 0;
 }
 
@@ -76,7 +80,20 @@ bool TCyklickeVypocty::Step(TCalculationError &err)
         ClassifyCurrentException(err);
         return false;
     }
-    return m_next <= m_to;
+    if (m_product)
+        return m_next <= m_to;
+    // Every term is a decimal number of at most 18 digits, so the exact sum
+    // is a whole multiple of the finest place among them. A sum of terms that
+    // cancel (-0.45 ... 0.45) keeps only the binary rounding of its terms,
+    // far below that place, and is 0 rather than a value such as 2.7E-20.
+    TDecimalDigits digits;
+    if (value != 0 && FloatToDecimalDigits(value, 18, digits))
+        m_finestPlace = qMin(m_finestPlace, digits.Exponent - digits.Count);
+    if (m_next <= m_to)
+        return true;
+    if (m_finestPlace != INT_MAX && std::fabs(Result) < std::pow(Extended(10), m_finestPlace) / 2)
+        Result = 0;
+    return false;
 }
 
 QString TCyklickeVypocty::ResultText() const

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <climits>
+
 class TCyklickeVypocty
 {
 public:
@@ -26,7 +28,9 @@ public:
     // failing term stops the loop with its code in Err (an overflow of the
     // running sum or product is code 20). ResultText is the value reached, in
     // the exponent form "0.##############################E-0", also after an
-    // error; Result the same as a number.
+    // error; Result the same as a number. A sum below half the finest
+    // decimal place of its terms, which is no more than their binary
+    // rounding, is 0.
     void Calculate(qint64 from, qint64 to, QString &resultText, bool isProduct, TCalculationError &err);
     Extended Result = 0;
 
@@ -52,4 +56,6 @@ private:
     qint64 m_next = 0;
     qint64 m_to = -1;
     bool m_product = false;
+    // The finest decimal place (10^m_finestPlace) among the terms summed.
+    int m_finestPlace = INT_MAX;
 };
