@@ -104,8 +104,8 @@ protected:
         // No language file in the program folder: the windows start with
         // their layouts' English texts.
         Run.Start(&RegisterToolWindowClasses);
-        QObject::connect(&ModalCloser, &QTimer::timeout, [] {
-            if (QWidget *modal = QApplication::activeModalWidget())
+        QObject::connect(&ModalCloser, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != KeepOpen)
                 modal->close();
         });
         ModalCloser.start(20);
@@ -156,7 +156,10 @@ protected:
 
     TProgramRun Run;
     TUrlCatcher Urls;
+    // Closes the message boxes a pressed button opens, but for the dialog
+    // under test.
     QTimer ModalCloser;
+    QPointer<QWidget> KeepOpen;
 };
 
 const char *const Languages[] = {nullptr, "English.txt", "Slovensky.txt"};
@@ -404,6 +407,7 @@ TEST_F(Accessibility, TabReachesEveryControlOfEveryWindow)
     MainFrm->findChild<QAbstractButton *>(QStringLiteral("sbModulo"))->click(); // the modulus can be set
     TGUIManager::Instance()->FormAs<IFunctionGraphHandOver>(FormId::FunctionGraph)->ShowFunction(QStringLiteral("x"));
     for (const auto &[name, window] : windows) {
+        KeepOpen = window;
         window->show();
         ASSERT_TRUE(Activate(window)) << name.toStdString();
         OnEveryPage(window, [name = name, window = window] {
