@@ -1101,6 +1101,14 @@ void TPolynom::Divide(const TPolynom &a, const TPolynom &b, TPolynom &r, TPolyno
             leadIndex = k;
     const TExponents lead = divisor[leadIndex].first;
     const double leadCoefficient = divisor[leadIndex].second;
+    // When no other term of B reaches the lead's degree in the letter, every
+    // step lowers that degree, so a letter the lead lacks may keep a negative
+    // exponent in the quotient: x^3y^-1 / x is x^2y^-1, and a constant
+    // divides every term.
+    bool leadAlone = true;
+    for (std::size_t k = 0; k < divisor.size(); ++k)
+        leadAlone = leadAlone && (k == leadIndex || divisor[k].first[letter] < lead[letter]);
+    const bool constantDivisor = divisor.size() == 1 && lead == TExponents{};
 
     std::map<TExponents, double, decltype(greater)> rest(greater);
     for (const TClen *lhs = a.First; lhs; lhs = lhs->Next)
@@ -1121,7 +1129,7 @@ void TPolynom::Divide(const TPolynom &a, const TPolynom &b, TPolynom &r, TPolyno
         rest.erase(it);
         if (c == 0)
             continue;
-        if (t[letter] < lead[letter]) {
+        if (t[letter] < lead[letter] && !constantDivisor) {
             // Every term left is of a lower degree in the letter.
             remainder.Append(new TClen(t, c));
             for (const auto &[e, v] : rest)
@@ -1131,7 +1139,7 @@ void TPolynom::Divide(const TPolynom &a, const TPolynom &b, TPolynom &r, TPolyno
         }
         bool divides = true;
         for (int j = 0; j < PolynomVariableCount; ++j)
-            divides = divides && t[j] >= lead[j];
+            divides = divides && (t[j] >= lead[j] || (lead[j] == 0 && leadAlone));
         if (!divides) {
             remainder.Append(new TClen(t, c));
             continue;

@@ -252,6 +252,10 @@ TEST(Polynom, DivisionWithRemainder)
         // Inexact coefficients: the leading term still cancels exactly.
         {"0.7x^2", "0.3x+1", "2.33333333333333x-7.77777777777778", "7.77777777777778"},
         {"x^2+x^-1", "x+1", "x-1", "1+x^-1"},
+        // A letter the divisor lacks keeps its negative exponent.
+        {"x^3y^-1+x", "x", "x^2y^-1+1", "0"},
+        {"x^-1+y^-2+2", "2", "1+0.5y^-2+0.5x^-1", "0"},
+        {"x^2y^-1", "x+xy^-1", "0", "x^2y^-1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.P + std::string(" / ") + c.Q);
