@@ -1530,6 +1530,16 @@ Extended Tanh(Extended x)
     return Sinh(x) / Cosh(x);
 }
 
+// ln(x + sqrt(x^2 + 1)) of |x|, signed afterwards: for a negative x the sum
+// cancels, losing more digits the larger |x| is (at -1E8 the third decimal,
+// at -1E10 everything).
+Extended ArcSinh(Extended x)
+{
+    const Extended a = std::fabs(x);
+    const Extended r = std::log(a + std::sqrt(a * a + 1));
+    return x < 0 ? -r : r;
+}
+
 // Within this distance of 1 or -1 the inverse hyperbolic tangents are
 // infinite.
 constexpr Extended InfinityTolerance = 1e-16L;
@@ -1587,7 +1597,7 @@ bool Compute(const QString &name, Extended x, Extended &r)
     else if (name == u"cotgh" || name == u"coth")
         r = 1 / Tanh(x);
     else if (name == u"arcsinh")
-        r = std::log(x + std::sqrt(x * x + 1));
+        r = ArcSinh(x);
     else if (name == u"arccosh")
         r = x < 1 ? Invalid() : std::log(x + std::sqrt((x - 1) / (x + 1)) * (x + 1));
     else if (name == u"arctgh" || name == u"arctanh") {

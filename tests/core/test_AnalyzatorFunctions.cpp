@@ -134,6 +134,11 @@ TEST_F(Functions, HyperbolicLogarithmicAndOthers)
         {0, u"coth(1)*tanh(1)", u"1"},
         {0, u"cotgh(1)*tgh(1)", u"1"},
         {0, u"arcsinh(sinh(2))", u"2"},
+        // an odd function: a large negative argument is as exact as its positive twin
+        {0, u"arcsinh(1e8)", u"19.1138279245123"},
+        {0, u"arcsinh(-1e8)", u"-19.1138279245123"},
+        {0, u"arcsinh(-1e10)", u"-23.7189981105004"},
+        {0, u"arcsinh(-1)", u"-0.881373587019543"},
         {0, u"arccosh(cosh(2))", u"2"},
         {0, u"arctgh(tanh(0.5))", u"0.5"},
         {0, u"arctanh(0)", u"0"},
