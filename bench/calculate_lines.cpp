@@ -8,7 +8,8 @@
 // The other options choose the number set, the numeral system and the
 // variables, and --full writes everything a calculation gives (display,
 // answer, history line, the whole error record) and, at the end, the
-// variables list: two builds fed the same lines must write the same bytes.
+// variables list (--const gives the user constants): two builds fed the
+// same lines must write the same bytes.
 #include "core/uCalculation.h"
 
 #include "core/uProgramSettings.h"
@@ -27,7 +28,8 @@ int Usage(const char *program)
 {
     std::fprintf(stderr,
                  "usage: %s [--radians] [--grads] [--complex] [--modulo M] [--fractions]\n"
-                 "       [--base 2|8|10|16] [--decimals N] [--scientific] [--var name=value]... [--full]"
+                 "       [--base 2|8|10|16] [--decimals N] [--scientific] [--var name=value]...\n"
+                 "       [--const $name=value]... [--full]"
                  " < lines\n",
                  program);
     return 2;
@@ -47,6 +49,7 @@ int main(int argc, char **argv)
     KProgramState *state = KProgramState::GetInstance(0);
     state->SetDefaults();
     bool full = false;
+    TConstantItemList constants;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--radians") == 0) {
@@ -73,6 +76,13 @@ int main(int argc, char **argv)
             if (eq <= 0)
                 return Usage(argv[0]);
             TVariableManager::Instance()->SetValue(line.left(eq), line.mid(eq + 1));
+        } else if (std::strcmp(argv[i], "--const") == 0 && hasValue) {
+            const QString line = QString::fromUtf8(argv[++i]);
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq <= 0)
+                return Usage(argv[0]);
+            constants.Add(line.left(eq), line.mid(eq + 1));
+            ConstantItems = &constants;
         } else if (std::strcmp(argv[i], "--full") == 0) {
             full = true;
         } else {
