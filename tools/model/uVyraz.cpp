@@ -101,6 +101,49 @@ bool NamesVariable(const QString &text, const QString &variable)
     return false;
 }
 
+// The "e" or "E" at I is the exponent mark of a number: digits (with
+// separators) stand right before it, and no name or "$" before them. A "+"
+// or "-" right after it is the exponent's sign, not an operator.
+bool IsExponentMarkAt(QStringView text, qsizetype i)
+{
+    if (text[i] != u'e' && text[i] != u'E')
+        return false;
+    qsizetype k = i - 1;
+    bool digit = false;
+    while (k >= 0 && (IsDigit(text[k]) || text[k] == u'.' || text[k] == u',')) {
+        digit = digit || IsDigit(text[k]);
+        --k;
+    }
+    if (!digit)
+        return false;
+    return k < 0 || !(IsAsciiLetter(text[k]) || text[k] == u'$' || text[k] == u'_');
+}
+
+// A leaf such as "1E" (a number whose exponent is still to come) is printed
+// in brackets wherever something may follow it (not as a whole text, nor as
+// the contents of a kept group): bare, a "+" or "-" written after it would
+// read as the sign of its exponent, and '(1E)-x' would come back as the one
+// leaf '1E-x'.
+bool EndsInExponentMark(const QString &leaf)
+{
+    return !leaf.isEmpty() && IsExponentMarkAt(leaf, leaf.size() - 1);
+}
+
+// A chain of "+" and "-" with a percentage among its terms. Put bare after
+// "a+" it would read back grouped as a+b+...: a+b% is a*(1+b/100), so the
+// percentage would take another base (b%-1 after "a+" reads back as
+// (a+b%)-1).
+bool IsChainWithPercent(const TVyraz *node)
+{
+    const auto isChain = [](const TVyraz *n) { return n->Kind() == K::Sum || n->Kind() == K::Difference; };
+    if (!isChain(node))
+        return false;
+    for (; isChain(node); node = node->Left())
+        if (node->Right()->Kind() == K::Percent)
+            return true;
+    return node->Kind() == K::Percent;
+}
+
 // Bracket-free kinds that print without brackets under a parent kind.
 bool In(quint8 kind, std::initializer_list<quint8> kinds)
 {
@@ -140,7 +183,6 @@ private:
     std::unique_ptr<TVyraz> Child(const TVyraz &parent, int a, int b, quint8 parentKind, int depth);
     void Split(TVyraz &node, quint8 kind, int a, int op, int b, int depth);
     bool IsSignOperator(int i) const;
-    bool IsExponentMark(int i) const;
     bool HasBrackets(int a, int b) const { return m_brackets[b + 1] - m_brackets[a] > 0; }
     // The last operator of class C at or before I on I's level, -1 for none.
     int LastOp(Class c, int i) const { return m_last[c][i]; }
@@ -236,21 +278,6 @@ TVyrazParser::TVyrazParser(const QString &text, bool keepGroups) : m_text(text),
     }
 }
 
-// The "e" at I is the exponent mark of a number: digits (with separators)
-// stand right before it, and no name or "$" before them.
-bool TVyrazParser::IsExponentMark(int i) const
-{
-    int k = i - 1;
-    bool digit = false;
-    while (k >= 0 && (IsDigit(m_text[k]) || m_text[k] == u'.' || m_text[k] == u',')) {
-        digit = digit || IsDigit(m_text[k]);
-        --k;
-    }
-    if (!digit || k == i - 1)
-        return false;
-    return k < 0 || !(IsAsciiLetter(m_text[k]) || m_text[k] == u'$' || m_text[k] == u'_');
-}
-
 // A "+" or "-" is an operator unless it opens the text or follows an
 // operator, a "(" or the "e" of a number (blanks between are ignored).
 bool TVyrazParser::IsSignOperator(int i) const
@@ -263,7 +290,7 @@ bool TVyrazParser::IsSignOperator(int i) const
     const QChar c = m_text[p];
     if (c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'(')
         return false;
-    if ((c == u'e' || c == u'E') && IsExponentMark(p))
+    if (IsExponentMarkAt(m_text, p))
         return false;
     return true;
 }
@@ -463,8 +490,10 @@ void TVyraz::AppendText(QString &out) const
     bool bare = true;
     switch (m_kind) {
     case K::Leaf:
-        // A signed operand of "!" keeps its brackets: (-x)! is not -(x!).
-        bare = pk != K::Power && pk != K::Function && !(pk == K::Factorial && hasSign);
+        // A signed operand of "!" or "%" keeps its brackets: (-x)! is not
+        // -(x!), and a+(-x)% is a percentage of a while a+-(x%) is not.
+        bare = pk != K::Power && pk != K::Function && !((pk == K::Factorial || pk == K::Percent) && hasSign)
+               && !(pk != K::Root && EndsInExponentMark(m_text));
         break;
     case K::Sum:
     case K::Difference:
@@ -508,11 +537,19 @@ void TVyraz::AppendText(QString &out) const
     case K::Difference:
     case K::Product:
     case K::Quotient:
-    case K::Power:
+    case K::Power: {
         m_left->AppendText(out);
         out += QStringView(u"+-*/!^").at(m_kind == K::Power ? 5 : m_kind - K::Sum);
+        // a+(b+c) prints as a+b+c, which reads back as (a+b)+c: the same
+        // value unless a percentage in it would take another base.
+        const bool regroupsPercent = m_kind == K::Sum && IsChainWithPercent(m_right.get());
+        if (regroupsPercent)
+            out += u'(';
         m_right->AppendText(out);
+        if (regroupsPercent)
+            out += u')';
         break;
+    }
     case K::Factorial:
         m_left->AppendText(out);
         out += u'!';
@@ -997,7 +1034,9 @@ TVyraz::TFoldShape TVyraz::Fold(TFolding &folding) const
         r.Form = Form::Own;
         r.Numeric = TryStrToFloat(m_text, r.Value);
         r.Parenthesized =
-            pk == K::Power || (pk == K::Factorial && (m_text.startsWith(u'-') || m_text.startsWith(u'+')));
+            pk == K::Power
+            || ((pk == K::Factorial || pk == K::Percent) && (m_text.startsWith(u'-') || m_text.startsWith(u'+')))
+            || (pk != K::Root && EndsInExponentMark(m_text));
         break;
     case K::Group: {
         const TFoldShape inner = m_left->Fold(folding);

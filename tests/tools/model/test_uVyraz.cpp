@@ -75,6 +75,10 @@ TEST(VyrazParse, ShapesAndPrinting)
         {u"x^2!", u"((x^2)!)", u"((x)^(2))!"},
         {u"x!!", u"((x!)!)", u"(x!)!"},
         {u"50+10%", u"(50+(10%))", u"50+10%"},
+        // A chain after "+" keeps its brackets when a percentage in it
+        // would take another base: a+b%-1 is (a+b%)-1.
+        {u"a+(b%-1)", u"(a+((b%)-1))", u"a+(b%-1)"},
+        {u"a+(b+c%)", u"(a+(b+(c%)))", u"a+(b+c%)"},
         {u"2^10%", u"(2^(10%))", u"(2)^10%"},
         {u"((x))", u"x", u"x"},
         // Functions; the name is whatever stands before the last group.
@@ -98,6 +102,10 @@ TEST(VyrazParse, ShapesAndPrinting)
         {u"$e-1", u"($e-1)", u"$e-1"},
         {u"x2e-3", u"(x2e-3)", u"x2e-3"},
         {u"(-x)", u"-x", u"-x"},
+        // A number that ends in its exponent mark keeps its brackets, or a
+        // sign after it would read as the exponent's.
+        {u"(1E)-x", u"(1E-x)", u"(1E)-x"},
+        {u"2*(2.5e)+1", u"((2*2.5e)+1)", u"2*(2.5e)+1"},
         // A sign binds looser than "^", "!" and "%", as in the calculator.
         {u"-x^2", u"-{(x^2)}", u"-((x)^(2))"},
         {u"2*-x^2", u"(2*-{(x^2)})", u"2*-((x)^(2))"},
@@ -108,6 +116,7 @@ TEST(VyrazParse, ShapesAndPrinting)
         // Brackets that the printing must keep because of a sign.
         {u"(-x)^2", u"(-x^2)", u"(-x)^(2)"},
         {u"(-x)!", u"(-x!)", u"(-x)!"},
+        {u"a+(-x)%", u"(a+(-x%))", u"a+(-x)%"},
         {u"(-sin(x))^2", u"(-sin{x}^2)", u"(-sin(x))^(2)"},
         // Blanks around operands are not part of them.
         {u" x + 1 ", u"(x+1)", u"x+1"},
@@ -348,11 +357,14 @@ TEST(VyrazDerivative, TextsOfTheRules)
         {u"x+10%", u"(1*(1+(10)/100)+(x)*(0)/100)"},
         {u"logy(x)", u"1/((x)*ln(y))*1"},
         {u"-(x+1)", u"-(1+0)"},
+        {u"x^2/1E", u"((2)*(x)^((2)-1)*1*(1E)-(x)^(2)*0)/((1E))^2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.Text).toStdString());
-        EXPECT_EQ(TVyraz::CreateFromText(QString::fromUtf16(c.Text))->Derivative(QStringLiteral("x")),
-                  QString::fromUtf16(c.Derivative));
+        const QString derivative = TVyraz::CreateFromText(QString::fromUtf16(c.Text))->Derivative(QStringLiteral("x"));
+        EXPECT_EQ(derivative, QString::fromUtf16(c.Derivative));
+        // The derivative reads back as an expression.
+        EXPECT_NO_THROW(TVyraz::CreateFromText(derivative));
     }
 }
 
@@ -571,6 +583,8 @@ TEST(VyrazFold, NumbersAreComputedTheRestKept)
         {u"0/0", u"0/0"},
         {u"(2-2)^(0-1)", u"(0)^((-1))"},
         {u"1e-20*1e-20", u"1E-40"},
+        {u"(1E)-x", u"(1E)-x"},
+        {u"a+(-x)%", u"a+(-x)%"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.Text).toStdString());
