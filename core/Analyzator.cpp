@@ -1012,10 +1012,7 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
         s += QStringLiteral("+0");
         SubstituteVariables(s);
         SubstituteConstants(s);
-        BracketNumbers(s);
-        static const TCharSet wordSet = TCharSet(u"+,-.") + TCharSet::Digits();
-        static const TCharSet runSet = TCharSet::Digits() + TCharSet::Letters();
-        InsertImplicitMultiplication(s, wordSet, runSet);
+        BracketRealTokens(s);
         s.remove(QChar(u' '));
         RealPreprocessed = true;
         s = LowerAscii(s);
@@ -1147,6 +1144,14 @@ void ReplaceWholeWordByRewrites(QString &s, const QString &w, const QString &v)
         p = text.Find(w, text.CleanUpSigns(from));
     }
     s = text.Text();
+}
+
+void BracketRealTokens(QString &s)
+{
+    BracketNumbers(s);
+    static const TCharSet wordSet = TCharSet(u"+,-.") + TCharSet::Digits();
+    static const TCharSet runSet = TCharSet::Digits() + TCharSet::Letters();
+    InsertImplicitMultiplication(s, wordSet, runSet);
 }
 
 void PrepareExpression(QString &s, const QString &name)

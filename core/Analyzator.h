@@ -47,6 +47,12 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
 // the passes find preprocessed (RealPreprocessed), numbers as tokens.
 bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QString &value, bool prepared = false);
 
+// The number tokens and the multiplication signs that the typed text leaves
+// out, as the real and the fraction evaluator write them before they
+// compute: BracketNumbers (which lower-cases the text), then
+// InsertImplicitMultiplication.
+void BracketRealTokens(QString &s);
+
 // One-time preparation of an expression whose variable Name receives a value
 // later, evaluation by evaluation: afterwards the variable stands as the
 // token "[name]", for ReplaceWholeWord(s, name, value text).

@@ -212,6 +212,13 @@ void BracketComplexLiterals(QString &S)
     S = WithSingleBrackets(out);
 }
 
+void BracketComplexTokens(QString &S)
+{
+    BracketComplexLiterals(S);
+    InsertImplicitMultiplication(S, TCharSet(u",.0123456789^e"),
+                                 TCharSet::Digits() + TCharSet::Letters() - TCharSet(u"E"));
+}
+
 void ExtractComplexOperands(const QString &S, qsizetype Pos, QString &Left, QString &Right)
 {
     OperandTexts(S, Pos, TLeftOperand::ComplexRun, TRightOperand::ComplexRun, ImaginaryUnit, Left, Right);
@@ -235,9 +242,7 @@ void EvaluateComplex(const QString &Expr, TCalculationError &Err, QString &Value
         t += QStringLiteral("+0");
         SubstituteVariables(t);
         SubstituteConstants(t);
-        BracketComplexLiterals(t);
-        InsertImplicitMultiplication(t, TCharSet(u",.0123456789^e"),
-                                     TCharSet::Digits() + TCharSet::Letters() - TCharSet(u"E"));
+        BracketComplexTokens(t);
         LowerAsciiInPlace(t);
         ComplexFirstCall = false;
     }

@@ -30,6 +30,10 @@ void ComplexToDisplayString(const TComplex &Z, quint8 Decimals, quint8 Radix, QS
 // Wraps every complex literal in "[" and "]": "3+j4" -> "[3]+[j4]",
 // "2.5e^-j30" -> "[2.5e^-j30]".
 void BracketComplexLiterals(QString &S);
+// The complex evaluator's number tokens and the multiplication signs that
+// the typed text leaves out: BracketComplexLiterals, then
+// InsertImplicitMultiplication ("2j(1+j)" -> "[2j]*(1+j)").
+void BracketComplexTokens(QString &S);
 // The operands left and right of the operator at Pos: a whole token, or the
 // run of complex literal characters touching Pos.
 void ExtractComplexOperands(const QString &S, qsizetype Pos, QString &Left, QString &Right);

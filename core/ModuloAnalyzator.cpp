@@ -155,6 +155,12 @@ void ModuloReplaceFirst(QString &S, const QString &Old, const QString &New)
     ReplaceFirst(S, Old, New);
 }
 
+void BracketModuloTokens(QString &S)
+{
+    BracketNumbers(S);
+    InsertImplicitMultiplication(S, TCharSet::Digits(), TCharSet::Digits() + TCharSet::Letters() - TCharSet(u"E"));
+}
+
 void EvaluateModulo(const QString &Expr, TCalculationError &Err, QString &Value)
 {
     QString t = Expr;
@@ -163,8 +169,7 @@ void EvaluateModulo(const QString &Expr, TCalculationError &Err, QString &Value)
         t += QStringLiteral("+0");
         SubstituteVariables(t);
         SubstituteConstants(t);
-        BracketNumbers(t);
-        InsertImplicitMultiplication(t, TCharSet::Digits(), TCharSet::Digits() + TCharSet::Letters() - TCharSet(u"E"));
+        BracketModuloTokens(t);
         ModuloFirstCall = false;
     }
     // A divisor without inverse and a modulus of 0 are a division by zero

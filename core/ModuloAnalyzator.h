@@ -23,6 +23,11 @@ void CheckModuloSyntax(const QString &Expr, TCalculationError &Err, const TStrin
 // EConvertError.
 void EvaluateModulo(const QString &Expr, TCalculationError &Err, QString &Value);
 
+// The modulo evaluator's number tokens and the multiplication signs that the
+// typed text leaves out: BracketNumbers (which lower-cases the text), then
+// InsertImplicitMultiplication.
+void BracketModuloTokens(QString &S);
+
 // "[n]" read as a whole number; ERangeError outside 0..65535, EConvertError
 // for unreadable text.
 quint16 ModuloTokenToWord(const QString &S);

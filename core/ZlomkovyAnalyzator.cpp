@@ -433,8 +433,7 @@ void EvaluateFraction(const QString &Expr, TCalculationError &Err, QString &Valu
         s += QStringLiteral("+0");
         SubstituteVariables(s);
         SubstituteConstants(s);
-        BracketNumbers(s);
-        InsertImplicitMultiplication(s, TCharSet(u"+,-.0123456789"), TCharSet::Digits() + TCharSet::Letters());
+        BracketRealTokens(s);
         s.remove(u' ');
         LowerAsciiInPlace(s);
         FractionFirstCall = false;

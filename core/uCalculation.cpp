@@ -242,6 +242,25 @@ QString GetVariableValuesText(const QString &Expr)
     return VariableValuesText(names);
 }
 
+namespace {
+
+void CheckSyntax(quint8 NumberSet, const QString &Expr, TCalculationError &Err, const TStringList &Names)
+{
+    switch (NumberSet) {
+    case 1:
+        CheckComplexSyntax(Expr, Err, Names);
+        break;
+    case 2:
+        CheckModuloSyntax(Expr, Err, Names);
+        break;
+    default:
+        CheckRealSyntax(Expr, Err, Names);
+        break;
+    }
+}
+
+} // namespace
+
 TCalculationOutcome CalculateExpression(const QString &Input)
 {
     TCalculationOutcome out;
@@ -250,17 +269,7 @@ TCalculationOutcome CalculateExpression(const QString &Input)
     QString expr = Input;
     try {
         const TStringList &names = FunctionNames();
-        switch (state->NumberSet) {
-        case 1:
-            CheckComplexSyntax(expr, err, names);
-            break;
-        case 2:
-            CheckModuloSyntax(expr, err, names);
-            break;
-        default:
-            CheckRealSyntax(expr, err, names);
-            break;
-        }
+        CheckSyntax(state->NumberSet, expr, err, names);
         if (err.ErrorCode == 0)
             CheckConstants(expr, err);
         const quint8 radix = quint8(state->GetRadix());
@@ -387,17 +396,60 @@ THandOverCheck CheckHandOverExpression(QString &Text, int EmptyCode, bool CheckV
     return out;
 }
 
+namespace {
+
+// Prepared, the typed text with brackets and multiplication signs put in and
+// its letters lower-cased (by the real and modulo preparations), given the
+// letters back as Typed has them. An inserted sign never stands where the
+// typed text goes on with the same character, so the walk pairs them up.
+QString WithLettersAsTyped(const QString &Prepared, const QString &Typed)
+{
+    QString out = Prepared;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < out.size() && j < Typed.size(); ++i) {
+        const QChar typed = Typed.at(j);
+        if (out.at(i) == typed) {
+            ++j;
+        } else if (typed.unicode() < 128 && out.at(i) == typed.toLower()) {
+            out[i] = typed;
+            ++j;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 QString PreviewText(const QString &Input)
 {
     if (Input.isEmpty())
         return QStringLiteral("0");
-    QString t = WithoutBlanks(Input);
-    TCalculationError err;
-    CheckRealSyntax(t, err, FunctionNames());
-    if (err.ErrorCode != 0)
+    // The text is checked, and its numbers and the signs left out are read,
+    // as the calculator does in the live number set: "e" is a complex
+    // literal only among complex numbers, elsewhere e^(x) is a power of e.
+    const quint8 numberSet = KProgramState::GetInstance(0)->NumberSet;
+    const QString typed = WithoutBlanks(Input);
+    QString t = typed;
+    try {
+        TCalculationError err;
+        CheckSyntax(numberSet, typed, err, FunctionNames());
+        if (err.ErrorCode != 0)
+            return QStringLiteral("???");
+        switch (numberSet) {
+        case 1:
+            BracketComplexTokens(t);
+            break;
+        case 2:
+            BracketModuloTokens(t);
+            break;
+        default:
+            BracketRealTokens(t);
+            break;
+        }
+    } catch (...) {
         return QStringLiteral("???");
-    BracketComplexLiterals(t);
-    InsertImplicitMultiplication(t, TCharSet(u"+,-.") + TCharSet::Digits(), TCharSet::Digits() + TCharSet::Letters());
+    }
+    t = WithLettersAsTyped(t, typed);
     t.remove(u'[');
     t.remove(u']');
     return t;

@@ -89,6 +89,8 @@ struct THandOverCheck
 THandOverCheck CheckHandOverExpression(QString &Text, int EmptyCode, bool CheckVariables);
 
 // The text the expression preview is given for the typed Input: "0" for an
-// empty input, "???" for one the real syntax check refuses, otherwise the
-// input without blanks and with its omitted multiplication signs written.
+// empty input, "???" for one the syntax check of the live number set
+// refuses, otherwise the input without blanks and with its omitted
+// multiplication signs written, its numbers read as the evaluator of that
+// number set reads them.
 QString PreviewText(const QString &Input);

@@ -428,15 +428,36 @@ TEST(CleanResult, StripsTheTokenBrackets)
 
 } // namespace
 
-TEST(PreviewText, TheTypedTextWithItsMultiplicationSignsOrAMark)
+// The text is checked and read as the calculator does in the live number
+// set: "e" is a complex literal only among complex numbers, and the modulo
+// numbers have no powers.
+TEST_F(Road, PreviewTextIsTheTypedTextWithItsMultiplicationSignsOrAMark)
 {
-    DecimalSeparator = u'.';
     const struct
     {
         const char *Input, *Preview;
+        int NumberSet = 0;
     } cases[] = {
-        {"", "0"}, {"2(", "???"}, {"2x+3(1+x)", "2*x+3*(1+x)"}, {"2 x", "2*x"}, {"sin(2pi)", "sin(2*pi)"},
+        {"", "0"},
+        {"2(", "???"},
+        {"2x+3(1+x)", "2*x+3*(1+x)"},
+        {"2 x", "2*x"},
+        {"sin(2pi)", "sin(2*pi)"},
+        {"e^(x)", "e^(x)"},
+        {"e^(x/2)", "e^(x/2)"},
+        {"e^(2/3)", "e^(2/3)"},
+        {"2e^(x)", "2e^(x)"},
+        {"1.5E-3X(Y+1)", "1.5E-3*X(Y+1)"},
+        {"e^(x)", "???", 2},
+        {"2x+3(1+x)", "2*x+3*(1+x)", 2},
+        {"3+j4", "3+j4", 1},
+        {"2j(1+j)", "2j*(1+j)", 1},
+        {"2.5e^-j30", "2.5e^-j30", 1},
+        {"e^(x)", "e^*(x)", 1},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(PreviewText(QString::fromUtf8(c.Input)), QString::fromUtf8(c.Preview)) << c.Input;
+    for (const auto &c : cases) {
+        KProgramState::GetInstance(0)->NumberSet = quint8(c.NumberSet);
+        EXPECT_EQ(PreviewText(QString::fromUtf8(c.Input)), QString::fromUtf8(c.Preview))
+            << c.Input << " in number set " << c.NumberSet;
+    }
 }

@@ -222,6 +222,16 @@ TEST(PreviewFromMainWindow, PreviewSignAndMenuHandTheInputOver)
     ASSERT_TRUE(preview()->Tree());
     EXPECT_EQ(preview()->Tree()->Kind(), VyrazKind::Quotient);
 
+    // Among real numbers "e" is a name: e^(x/2) is a power of e.
+    QTest::keyClick(main.Input, Qt::Key_Escape);
+    main.Type(QStringLiteral("e^(x/2)"));
+    QTest::mouseClick(sign, Qt::LeftButton);
+    EXPECT_EQ(preview()->Expression(), QStringLiteral("e^(x/2)"));
+    ASSERT_TRUE(preview()->Tree());
+    EXPECT_EQ(preview()->Tree()->Kind(), VyrazKind::Power);
+    EXPECT_EQ(preview()->Tree()->Left()->Text(), QStringLiteral("e"));
+    EXPECT_TRUE(preview()->Canvas()->Note().isEmpty());
+
     // A text the syntax check refuses is shown as "???", an empty one as 0.
     QTest::keyClick(main.Input, Qt::Key_Escape);
     main.Type(QStringLiteral("2("));
