@@ -123,6 +123,7 @@ void TderivacieFrm::SetFunction(const QString &expression)
 
 void TderivacieFrm::ShowResult(const QString &text)
 {
+    m_showsError = false;
     UseNormalTextColour(ui->vysledokEdt);
     ui->vysledokEdt->setText(text);
     // A derivative or message longer than the field: its start shows, and
@@ -137,6 +138,7 @@ void TderivacieFrm::ShowResult(const QString &text)
 void TderivacieFrm::ShowError(const QString &text)
 {
     ShowResult(text);
+    m_showsError = true;
     SetTextColour(ui->vysledokEdt, QColor(255, 0, 0));
 }
 
@@ -269,7 +271,10 @@ QString DerivativeFromReply(const QByteArray &reply)
 
 void TderivacieFrm::nahladBtnClick()
 {
-    KMainProgram::Instance()->ShowExpressionPreview(ui->vysledokEdt->text());
+    // A message drawn as a formula would be garbled, and it stands in red
+    // beside the button already: the preview is left with nothing to draw
+    // rather than an earlier formula that could pass for this derivative.
+    KMainProgram::Instance()->ShowExpressionPreview(m_showsError ? QString() : ui->vysledokEdt->text());
 }
 
 // ------------------------------------------------------------- local route

@@ -38,7 +38,7 @@ public:
     void TranslateTexts() override;
 
     // The derivative (normal colour) or an error (red) in the result box;
-    // both end the busy cursor.
+    // both end the busy cursor. Only a derivative goes to the preview.
     void ShowResult(const QString &text);
     void ShowError(const QString &text);
     void SetBusyCursor(bool busy);
@@ -76,6 +76,8 @@ private:
     // Made with the first request: only then is the web module loaded.
     std::unique_ptr<TWebGet> m_web;
     bool m_requesting = false;
+    // The result box holds a message (a failure, a refusal), not a formula.
+    bool m_showsError = false;
     QTimer m_timeout;
     // The tree's refusals, by fault.
     QString m_faultTexts[8];

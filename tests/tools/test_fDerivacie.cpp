@@ -366,12 +366,33 @@ public:
     void Redraw() override {}
 };
 
-TEST_F(DerivativesWindow, PreviewShowsTheDerivative)
+// A message in the result field (a failed request, the service's refusal,
+// the tree's refusal) is no formula: the preview is given nothing to draw.
+TEST_F(DerivativesWindow, PreviewShowsTheDerivativeAndNothingForAMessage)
 {
     TGUIManager::Instance()->RegisterFormClass(FormId::ExpressionPreview, &CreateForm<PreviewFrm>);
+    const auto preview = [this] {
+        QTest::mouseClick(Child<QToolButton>("nahladBtn"), Qt::LeftButton);
+        return PreviewFrm::Received.takeLast();
+    };
     EXPECT_EQ(Ask(QStringLiteral("x^2"), TLocalHttpServer::TReply::Ok("OK:2*x")), QStringLiteral("2*x"));
-    QTest::mouseClick(Child<QToolButton>("nahladBtn"), Qt::LeftButton);
-    EXPECT_EQ(PreviewFrm::Received, QStringList{QStringLiteral("2*x")});
+    EXPECT_EQ(preview(), QStringLiteral("2*x"));
+
+    EXPECT_EQ(Ask(QStringLiteral("x^2"), TLocalHttpServer::TReply::With(500, "")),
+              QStringLiteral("Server unavailable. Check your internet connection."));
+    EXPECT_EQ(preview(), QString());
+    EXPECT_EQ(Ask(QStringLiteral("x^2"), TLocalHttpServer::TReply::Ok("refused")), QStringLiteral("---"));
+    EXPECT_EQ(preview(), QString());
+    Window.SetFunction(QStringLiteral("x!"));
+    Child<QPushButton>("Button1")->click();
+    ASSERT_TRUE(ShownAsError());
+    EXPECT_EQ(preview(), QString());
+
+    // A derivative again is drawn again.
+    Window.SetFunction(QStringLiteral("x^2"));
+    Child<QPushButton>("Button1")->click();
+    EXPECT_EQ(preview(), QStringLiteral("(2)*(x)^((2)-1)*1"));
+    EXPECT_TRUE(PreviewFrm::Received.isEmpty());
     TGUIManager::FreeInstance();
     TGUIManager::Instance()->SetMainForm(&Main);
 }
