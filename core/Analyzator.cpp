@@ -1570,6 +1570,25 @@ Extended LogBase()
     return StrToFloat(t);
 }
 
+// Whether X is a pole of tan and sec (OddQuarterTurns) or of cotg and csc
+// (the half turns) in the live angle unit. A quarter turn of degrees or
+// grads is a whole number, so these poles are arguments held exactly, where
+// the argument converted to radians misses the pole by its rounding and the
+// function gives a huge finite value. No radian argument is a pole: pi/2 is
+// no 80-bit number.
+bool IsPole(Extended x, bool oddQuarterTurns)
+{
+    const quint8 mode = KProgramState::GetInstance(0)->AngleMode;
+    if ((mode != 0 && mode != 2) || !std::isfinite(x))
+        return false;
+    const Extended quarterTurn = mode == 0 ? 90 : 100;
+    // The remainders are exact, whatever the size of X.
+    if (std::fmod(x, quarterTurn) != 0)
+        return false;
+    const bool halfTurn = std::fmod(x, 2 * quarterTurn) == 0;
+    return halfTurn != oddQuarterTurns;
+}
+
 // false for a name outside the table.
 bool Compute(const QString &name, Extended x, Extended &r)
 {
@@ -1578,13 +1597,13 @@ bool Compute(const QString &name, Extended x, Extended &r)
     else if (name == u"cos")
         r = std::cos(AngleToRadians(x));
     else if (name == u"tg" || name == u"tan")
-        r = std::tan(AngleToRadians(x));
+        r = IsPole(x, true) ? Invalid() : std::tan(AngleToRadians(x));
     else if (name == u"cotg" || name == u"cotan")
-        r = 1 / std::tan(AngleToRadians(x));
+        r = IsPole(x, false) ? Invalid() : 1 / std::tan(AngleToRadians(x));
     else if (name == u"sec")
-        r = 1 / std::cos(AngleToRadians(x));
+        r = IsPole(x, true) ? Invalid() : 1 / std::cos(AngleToRadians(x));
     else if (name == u"csc")
-        r = 1 / std::sin(AngleToRadians(x));
+        r = IsPole(x, false) ? Invalid() : 1 / std::sin(AngleToRadians(x));
     else if (name == u"arcsin")
         r = std::fabs(x) > 1 ? Invalid() : RadiansToAngle(std::atan2(x, std::sqrt(1 - x * x)));
     else if (name == u"arccos")

@@ -242,6 +242,49 @@ TEST_F(Functions, DomainErrorsNameTheFunctionAndItsArgument)
             EXPECT_EQ(code, 22) << QString::fromUtf16(text).toStdString() << " mode " << int(mode);
         }
     }
+    // The poles of degrees and grads are whole numbers, met exactly; radians
+    // never meet one.
+    const struct
+    {
+        quint8 angleMode;
+        const char16_t *text, *errorText, *errorName;
+    } poles[] = {
+        {0, u"tan(90)", u"90", u"tan"},       {0, u"tg(0-90)", u"-90", u"tg"},         {0, u"tan(270)", u"270", u"tan"},
+        {0, u"tan(450)", u"450", u"tan"},     {0, u"sec(90)", u"90", u"sec"},          {0, u"sec(270)", u"270", u"sec"},
+        {0, u"cotg(180)", u"180", u"cotg"},   {0, u"cotan(0-360)", u"-360", u"cotan"}, {0, u"csc(180)", u"180", u"csc"},
+        {0, u"cotg(9e20)", nullptr, u"cotg"}, {2, u"tan(100)", u"100", u"tan"},        {2, u"tg(300)", u"300", u"tg"},
+        {2, u"sec(0-100)", u"-100", u"sec"},  {2, u"cotg(200)", u"200", u"cotg"},      {2, u"csc(400)", u"400", u"csc"},
+    };
+    for (const auto &c : poles) {
+        SetAngleMode(c.angleMode);
+        int code = -1;
+        TCalculationError err;
+        Shown(QString::fromUtf16(c.text), &code, &err);
+        EXPECT_EQ(code, 22) << QString::fromUtf16(c.text).toStdString() << " mode " << int(c.angleMode);
+        if (c.errorText) {
+            EXPECT_EQ(err.ErrorText, QString::fromUtf16(c.errorText)) << QString::fromUtf16(c.text).toStdString();
+        }
+        EXPECT_EQ(err.ErrorName, QString::fromUtf16(c.errorName)) << QString::fromUtf16(c.text).toStdString();
+    }
+    // Beside a pole, in radians at the number nearest to one, and at the
+    // zeros the functions keep their values.
+    const Case finite[] = {
+        {0, u"tan(90.000001)", u"-57295779.513175"},
+        {0, u"tan(180)", u"0"},
+        {0, u"sec(180)", u"-1"},
+        {0, u"cotg(90)", u"0"},
+        {0, u"csc(90)", u"1"},
+        {2, u"cotg(100)", u"0"},
+        {2, u"tan(200)", u"0"},
+        {1, u"tan(1.5707963267949)", u"-295789353043847"},
+    };
+    for (const Case &c : finite) {
+        SetAngleMode(c.angleMode);
+        int code = -1;
+        EXPECT_EQ(Shown(QString::fromUtf16(c.text), &code), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.text).toStdString() << " mode " << int(c.angleMode);
+        EXPECT_EQ(code, 0) << QString::fromUtf16(c.text).toStdString();
+    }
 }
 
 TEST_F(Functions, InverseHyperbolicTangentsAreInfiniteAtOne)
