@@ -436,6 +436,9 @@ quint8 PowerOf(QStringView, const TRealOperand &left, const TRealOperand &right,
         return 20;
     } catch (const EInvalidOp &) {
         return 21;
+    } catch (const EZeroDivide &) {
+        // 0 to a negative whole power is 1 / 0.
+        return 25;
     }
     return 0;
 }
@@ -635,17 +638,22 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
     rules.SignCleanUp = &signCleanUp;
 
     // Percent: a + b% is a(1 + b/100), a - b% is a(1 - b/100), b% elsewhere
-    // is b/100.
-    if (census.Has(u'%'))
-        ReducePercent(
+    // is b/100. A "%" without a number right before it ('3!%': the factorial
+    // comes later) has no operand, as an operator without its token has none.
+    if (census.Has(u'%')
+        && !ReducePercent(
             t,
             [&t](QChar c, qsizetype i) {
                 return c == u',' || c == u'.' || IsAsciiDigit(c) || c == u'E' || c == u'e' || c == u'[' || c == u']'
                        || ((c == u'+' || c == u'-') && IsInsideToken(t.Text, i));
             },
             rules,
-            [](QChar sign, const TRealOperand &operand, TRealResult &result) {
-                const Extended b = ReadOperand(operand);
+            [&err](QChar sign, const TRealOperand &operand, TRealResult &result) {
+                Extended b;
+                if (!ReadNumber(operand, b)) {
+                    SetCode(err, 1);
+                    return false;
+                }
                 Extended f = b / 100;
                 if (sign == u'+')
                     f = (b + 100) / 100;
@@ -653,7 +661,8 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
                     f = (100 - b) / 100;
                 SetNumberToken(result, f);
                 return true;
-            });
+            }))
+        return;
 
     // Powers, right to left; one at the very start is none.
     TPassRules power = rules;
@@ -981,13 +990,12 @@ bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QStr
 // which gives the operators their precedence: brackets; functions; %; ^
 // (right to left); !; nad; div and mod; xor; and; or; * and /; + and -.
 //
-// Faults that are passed to the caller as exceptions rather than codes: a
-// percent operand or an operand of nad, div, mod, xor, and, or that is no
-// number (EConvertError); div or mod by zero (EDivByZero); a div, mod or
-// logical operand beyond the 64-bit range (EInvalidOp); 0 raised to a
-// negative whole number (EZeroDivide); factorials of nad beyond the 80-bit
-// range (EOverflow); a value of "y" for logy that is no number
-// (EConvertError); a text longer than 65535 characters (ERangeError).
+// Faults that are passed to the caller as exceptions rather than codes: an
+// operand of nad, div, mod, xor, and, or that is no number (EConvertError);
+// div or mod by zero (EDivByZero); a div, mod or logical operand beyond the
+// 64-bit range (EInvalidOp); factorials of nad beyond the 80-bit range
+// (EOverflow); a value of "y" for logy that is no number (EConvertError); a
+// text longer than 65535 characters (ERangeError).
 void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList &names, QString &value)
 {
     if (!ExpressionValid)

@@ -33,7 +33,7 @@ void CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringL
 
 // Evaluates Expr; on success Value receives the result token and ErrorCode
 // is 0. Some faults are passed on as exceptions (EConvertError, EDivByZero,
-// EInvalidOp, EZeroDivide, EOverflow): see the evaluator's documentation in
+// EInvalidOp, EOverflow): see the evaluator's documentation in
 // Analyzator.cpp.
 void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList &names, QString &value);
 // What EvaluateReal does with a text that is not plain arithmetic: the

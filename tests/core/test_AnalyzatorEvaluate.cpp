@@ -259,6 +259,11 @@ TEST_F(Evaluate, ErrorCodes)
         {u"(0-1)!", 24, u""},
         {u"1755!", 20, u""}, // the first factorial beyond the 80-bit range
         {u"1e30!", 20, u""},
+        {u"0^(0-1)", 25, u""}, // 1 / 0^1
+        {u"0^(-2)", 25, u""},
+        {u"2*0^(-3)+1", 25, u""},
+        {u"3!%", 1, u""}, // the percent comes first and has no number before it
+        {u"2+5!%", 1, u""},
     });
     const Outcome o = Calculate(QStringLiteral("arcsin(2)"));
     EXPECT_EQ(o.err.ErrorName, QStringLiteral("arcsin"));
@@ -288,10 +293,8 @@ TEST_F(Evaluate, OperatorFaultsCloseTheGateUntilTheNextCheck)
 TEST_F(Evaluate, FaultsPassedToTheCallerAsExceptions)
 {
     EXPECT_THROW(Calculate(QStringLiteral("7 mod 0")), EDivByZero);
-    EXPECT_THROW(Calculate(QStringLiteral("0^(0-1)")), EZeroDivide);
     EXPECT_THROW(Calculate(QStringLiteral("1e30 div 1")), EInvalidOp);
     EXPECT_THROW(Calculate(QStringLiteral("1800 nad 2")), EOverflow); // 1800! is beyond the 80-bit range
-    EXPECT_THROW(Calculate(QStringLiteral("3!%")), EConvertError);
     EXPECT_THROW(Calculate(QStringLiteral("x nad 2")), EConvertError);
     QString tooLong = QStringLiteral("1");
     for (int i = 0; i < 20000; ++i)
