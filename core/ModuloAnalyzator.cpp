@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using namespace ExpressionChars;
 
 quint16 Modulus = 5;
@@ -88,10 +90,21 @@ void Evaluate(TModuloText &m, TCalculationError &Err, QString &Value, TTokenResu
     if (!ReduceBracketsOrFail(m, Err, Value, Evaluate))
         return;
 
+    // A number is read wherever an operator meets it and, standing alone,
+    // at the end: its faults are the same codes in either place.
+    quint16 residue = 0;
     try {
         ReduceOperators(m);
+        const quint16 *known = m.Text.Size() > 0 ? m.ValueAt(0) : nullptr;
+        const bool whole = known && IsSingleToken(m.Text.ToString());
+        residue = ReduceModulo(whole ? *known : ModuloTokenToWord(m.Text.ToString()));
     } catch (const EConvertError &) {
         SetErrorCode(Err, 1);
+        Value.clear();
+        return;
+    } catch (const ERangeError &) {
+        // An operand beyond the 16-bit residues.
+        SetErrorCode(Err, 20);
         Value.clear();
         return;
     } catch (const EInvalidOp &) {
@@ -103,9 +116,6 @@ void Evaluate(TModuloText &m, TCalculationError &Err, QString &Value, TTokenResu
         Value.clear();
         return;
     }
-    const quint16 *known = m.Text.Size() > 0 ? m.ValueAt(0) : nullptr;
-    const bool whole = known && IsSingleToken(m.Text.ToString());
-    const quint16 residue = ReduceModulo(whole ? *known : ModuloTokenToWord(m.Text.ToString()));
     Value = IntToStr(residue);
     if (result)
         SetResidue(*result, residue);
@@ -122,7 +132,16 @@ quint16 ModuloTokenToWord(const QString &S)
     const qsizetype close = t.indexOf(u']');
     if (close >= 0)
         t.remove(close, 1);
-    return RangeToUInt16(StrToInt(t));
+    qint64 v = 0;
+    if (!TryStrToInt64(t, v)) {
+        // Digits beyond even the 64-bit range are a number too high, not
+        // text that is no number.
+        const QStringView digits = QStringView(t).mid(t.startsWith(u'+') ? 1 : 0);
+        if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), IsAsciiDigit))
+            throw ERangeError();
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(t));
+    }
+    return RangeToUInt16(v);
 }
 
 quint16 ReduceModulo(Extended X)

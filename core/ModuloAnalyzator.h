@@ -17,10 +17,9 @@ extern bool ModuloFirstCall;
 // FunctionNames(); every function is refused.
 void CheckModuloSyntax(const QString &Expr, TCalculationError &Err, const TStringList &Names);
 // Value receives the residue in decimal without brackets (e.g. "3"); use it
-// only when Err.ErrorCode is 0. Codes 1, 9, 11 and 25 (a division by a number
-// without inverse, a modulus of 0) carry no span. An operand above 65535
-// reaches the caller as ERangeError, an unreadable lone operand as
-// EConvertError.
+// only when Err.ErrorCode is 0. Codes 1 (an unreadable operand), 9, 11, 20
+// (an operand above 65535) and 25 (a division by a number without inverse,
+// a modulus of 0) carry no span.
 void EvaluateModulo(const QString &Expr, TCalculationError &Err, QString &Value);
 
 // The modulo evaluator's number tokens and the multiplication signs that the
@@ -28,8 +27,8 @@ void EvaluateModulo(const QString &Expr, TCalculationError &Err, QString &Value)
 // InsertImplicitMultiplication.
 void BracketModuloTokens(QString &S);
 
-// "[n]" read as a whole number; ERangeError outside 0..65535, EConvertError
-// for unreadable text.
+// "[n]" read as a whole number; ERangeError outside 0..65535 (digits of any
+// length), EConvertError for text that is no whole number.
 quint16 ModuloTokenToWord(const QString &S);
 // X truncated and reduced into 0..Modulus-1 (EDivByZero for a modulus of 0).
 quint16 ReduceModulo(Extended X);

@@ -138,23 +138,41 @@ TEST_F(ModuloAnalyzer, RoutinesReduceAndDivide)
     EXPECT_EQ(ModuloTokenToWord(u"[65535]"_s), 65535);
     EXPECT_EQ(ModuloTokenToWord(u"+[3]"_s), 3);
     EXPECT_THROW(ModuloTokenToWord(u"[65536]"_s), ERangeError);
+    EXPECT_THROW(ModuloTokenToWord(u"[99999999999999999999]"_s), ERangeError);
     EXPECT_THROW(ModuloTokenToWord(u"[x]"_s), EConvertError);
+    EXPECT_THROW(ModuloTokenToWord(u"[1x]"_s), EConvertError);
 
     QString s = u"[1]+[1]+[1]"_s;
     ModuloReplaceFirst(s, u"[1]+[1]"_s, u"[2]"_s);
     EXPECT_EQ(s, u"[2]+[1]");
 }
 
-TEST_F(ModuloAnalyzer, FaultsTheCheckerLetThroughEndWithACodeOrRaise)
+TEST_F(ModuloAnalyzer, FaultsTheCheckerLetThroughEndWithACode)
 {
-    EXPECT_EQ(Evaluate(u"()"_s).Err.ErrorCode, 9);
-    EXPECT_EQ(Evaluate(u"2*(()+1)"_s).Err.ErrorCode, 9);
-    EXPECT_EQ(Evaluate(u"(2"_s).Err.ErrorCode, 11);
-    EXPECT_EQ(Evaluate(u"2*x"_s).Err.ErrorCode, 1);
-    // Left to the caller's guard: an operand above 65535, an unreadable
-    // lone operand.
-    EXPECT_THROW(Evaluate(u"70000+1"_s), ERangeError);
-    EXPECT_THROW(Evaluate(u"(99999999999)"_s), EConvertError);
+    const struct
+    {
+        const char16_t *expr;
+        int code;
+    } cases[] = {
+        {u"()", 9},
+        {u"2*(()+1)", 9},
+        {u"(2", 11},
+        {u"2*x", 1},
+        {u"(x)", 1}, // an unreadable operand standing alone
+        // operands beyond the 16-bit residues, however many digits
+        {u"70000+1", 20},
+        {u"1+65536", 20},
+        {u"2*70000", 20},
+        {u"(70000)", 20},
+        {u"(99999999999)", 20},
+        {u"99999999999999999999999+1", 20},
+    };
+    for (const auto &c : cases) {
+        const Outcome o = Evaluate(QString::fromUtf16(c.expr));
+        EXPECT_EQ(o.Err.ErrorCode, c.code) << QString::fromUtf16(c.expr).toStdString();
+        EXPECT_EQ(o.Err.ErrorEnd, 0) << QString::fromUtf16(c.expr).toStdString();
+        EXPECT_TRUE(o.Value.isEmpty()) << QString::fromUtf16(c.expr).toStdString();
+    }
 }
 
 TEST_F(ModuloAnalyzer, LongExpressionsAreCheckedAndEvaluated)

@@ -126,8 +126,9 @@ TEST_F(Road, TypedTextGivesDisplayTextOrError)
         {.Input = "2+*3", .Code = 5, .Start = 2, .End = 3},
         {.Input = "1/0", .Code = 25},
         {.Input = "3/0", .NumberSet = 2, .Code = 25},
-        // range errors of the complex and modulo engines reach the guard
-        {.Input = "70000+1", .NumberSet = 2, .Code = 29},
+        // a modulo operand beyond the 16-bit residues is too high; the
+        // complex engine's range error reaches the guard
+        {.Input = "70000+1", .NumberSet = 2, .Code = 20},
         {.Input = "2^70000", .NumberSet = 1, .Code = 29},
         {.Input = "a+1", .Code = 15},
         // a variable "e" is checked and substituted wherever it stands
@@ -222,7 +223,7 @@ TEST_F(Road, OfSeveralFaultsThePassOrderTellsWhichIsShown)
         {.Input = "(2^0.5)+(1/0)", .NumberSet = 1, .Code = 25},
         {.Input = "1/0+2^0.5", .NumberSet = 1, .Code = 20},
         {.Input = "(70000+1)+(4/0)", .NumberSet = 2, .Code = 25},
-        {.Input = "(4/0)+(70000+1)", .NumberSet = 2, .Code = 29},
+        {.Input = "(4/0)+(70000+1)", .NumberSet = 2, .Code = 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Input);
