@@ -299,12 +299,9 @@ QString SameVariable(int length)
 }
 const QStringList EightNames = {QStringLiteral("p"), QStringLiteral("q"), QStringLiteral("r"), QStringLiteral("s"),
                                 QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("v"), QStringLiteral("w")};
-// The largest inputs that still have a result (a longer sum of numbers
-// passes the evaluator's 16-bit positions and ends in an error).
-constexpr int Summable = 16384;
 void BM_EnterOnesReal(benchmark::State &state)
 {
-    Enter(state, Ones(Summable), "sbRealne");
+    Enter(state, Ones(Longest), "sbRealne");
 }
 void BM_EnterOnesFractions(benchmark::State &state)
 {
@@ -320,15 +317,15 @@ void BM_EnterOnesModulo(benchmark::State &state)
 }
 void BM_EnterOnesHexadecimal(benchmark::State &state)
 {
-    Enter(state, Ones(Summable), "sbRealne", "sbHex");
+    Enter(state, Ones(Longest), "sbRealne", "sbHex");
 }
 void BM_EnterNestedSine(benchmark::State &state)
 {
-    Enter(state, NestedSine(Summable), "sbRealne");
+    Enter(state, NestedSine(Longest), "sbRealne");
 }
 void BM_EnterSameVariableReal(benchmark::State &state)
 {
-    Enter(state, SameVariable(Summable), "sbRealne");
+    Enter(state, SameVariable(Longest), "sbRealne");
 }
 void BM_EnterSameVariableFractions(benchmark::State &state)
 {
@@ -344,7 +341,7 @@ void BM_EnterSameVariableModulo(benchmark::State &state)
 }
 void BM_EnterNamesByTurnsReal(benchmark::State &state)
 {
-    Enter(state, NamesByTurns(Summable, EightNames), "sbRealne", "sbDec", false, EightNames);
+    Enter(state, NamesByTurns(Longest, EightNames), "sbRealne", "sbDec", false, EightNames);
 }
 void BM_EnterNamesByTurnsFractions(benchmark::State &state)
 {

@@ -775,13 +775,6 @@ public:
     // The result token of the whole text, or false.
     bool Evaluate(TRealResult &result)
     {
-        // The passes refuse a text that their preprocessing makes longer
-        // than 65535 characters (two brackets per number, "+[0]" at the end);
-        // one of a third of that can never get there.
-        // A prepared text is not preprocessed again: the passes refuse it
-        // only beyond 65535 characters.
-        if (m_text.size() > (m_prepared ? 65535 : 65535 / 3 - 4))
-            return false;
         Extended x;
         if (!Sum(x, true) || m_at != m_text.size() || !std::isfinite(x))
             return false;
@@ -994,8 +987,7 @@ bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QStr
 // operand of nad, div, mod, xor, and, or that is no number (EConvertError);
 // div or mod by zero (EDivByZero); a div, mod or logical operand beyond the
 // 64-bit range (EInvalidOp); factorials of nad beyond the 80-bit range
-// (EOverflow); a value of "y" for logy that is no number (EConvertError); a
-// text longer than 65535 characters (ERangeError).
+// (EOverflow); a value of "y" for logy that is no number (EConvertError).
 void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList &names, QString &value)
 {
     if (!ExpressionValid)
@@ -1025,9 +1017,6 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
         RealPreprocessed = true;
         s = LowerAscii(s);
     }
-    // Positions in an expression are 16-bit.
-    if (s.size() > 65535)
-        throw ERangeError();
 
     TRealText t;
     t.Assign(s);

@@ -296,10 +296,32 @@ TEST_F(Evaluate, FaultsPassedToTheCallerAsExceptions)
     EXPECT_THROW(Calculate(QStringLiteral("1e30 div 1")), EInvalidOp);
     EXPECT_THROW(Calculate(QStringLiteral("1800 nad 2")), EOverflow); // 1800! is beyond the 80-bit range
     EXPECT_THROW(Calculate(QStringLiteral("x nad 2")), EConvertError);
-    QString tooLong = QStringLiteral("1");
-    for (int i = 0; i < 20000; ++i)
-        tooLong += QStringLiteral("+1"); // 80000 characters once bracketed
-    EXPECT_THROW(Calculate(tooLong), ERangeError);
+}
+
+TEST_F(Evaluate, LongTextsAreCalculatedWhole)
+{
+    // An input may hold 65535 characters; bracketed, its numbers take
+    // twice as many and more. Texts the plain reading takes, and texts only
+    // the passes take (a factorial, a percent, a variable).
+    TVariableManager::Instance()->SetValue(QStringLiteral("x"), QStringLiteral("2"));
+    const struct
+    {
+        const char16_t *first, *term;
+        int terms;
+        const char16_t *result;
+    } cases[] = {
+        {u"1", u"+1", 32767, u"32768"},  {u"1", u"+1", 16383, u"16384"},     {u"3!", u"+1", 32766, u"32772"},
+        {u"1", u"-1", 32767, u"-32766"}, {u"50%", u"+1", 21844, u"21844.5"}, {u"x", u"+x", 21844, u"43690"},
+        {u"1", u"*1.5/1.5", 8191, u"1"}, {u"2", u"^1", 21844, u"2"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.first) + QString::fromUtf16(c.term).repeated(c.terms);
+        ASSERT_LE(text.size(), 65535);
+        const Outcome o = Calculate(text);
+        EXPECT_EQ(o.code, 0) << text.size() << " characters of " << QString::fromUtf16(c.term).toStdString();
+        EXPECT_EQ(o.value, u'[' + QString::fromUtf16(c.result) + u']')
+            << text.size() << " characters of " << QString::fromUtf16(c.term).toStdString();
+    }
 }
 
 TEST_F(Evaluate, LogicalFaultLetsTheLaterPassesRun)
