@@ -177,15 +177,6 @@ bool ReadNumber(const TRealOperand &o, Extended &x)
     return TryStrToFloat(WithoutFirstBrackets(o.Text), x);
 }
 
-Extended ReadOperand(const TRealOperand &o)
-{
-    Extended x;
-    if (!ReadNumber(o, x))
-        throw EConvertError(
-            QStringLiteral("'%1' is not a valid floating point value").arg(WithoutFirstBrackets(o.Text)));
-    return x;
-}
-
 // The token of a computed value in the general float format (15 significant
 // digits), with the value its text reads as: the digits times a power of
 // ten, in the one multiplication or division by an exactly held power that
@@ -443,13 +434,14 @@ quint8 PowerOf(QStringView, const TRealOperand &left, const TRealOperand &right,
     return 0;
 }
 
-// The operands of an operator word: both must be whole (and, where asked,
-// not negative); code 27 with the word otherwise.
+// The operands of an operator word: both must be numbers (code 1, as for
+// the other operators, when one is none: 'xor4' has no left operand) and
+// whole (and, where asked, not negative); code 27 with the word otherwise.
 quint8 ReadWholeOperands(QStringView op, const TRealOperand &left, const TRealOperand &right, TCalculationError &err,
                          bool nonNegative, Extended &a, Extended &b)
 {
-    a = ReadOperand(left);
-    b = ReadOperand(right);
+    if (const quint8 code = ReadOperands(left, right, a, b))
+        return code;
     if (!HasFractionalPart(a) && !HasFractionalPart(b) && !(nonNegative && (a < 0 || b < 0)))
         return 0;
     err.ErrorText = op.toString();
@@ -983,9 +975,8 @@ bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QStr
 // which gives the operators their precedence: brackets; functions; %; ^
 // (right to left); !; nad; div and mod; xor; and; or; * and /; + and -.
 //
-// Faults that are passed to the caller as exceptions rather than codes: an
-// operand of nad, div, mod, xor, and, or that is no number (EConvertError);
-// div or mod by zero (EDivByZero); a div, mod or logical operand beyond the
+// Faults that are passed to the caller as exceptions rather than codes: div
+// or mod by zero (EDivByZero); a div, mod or logical operand beyond the
 // 64-bit range (EInvalidOp); factorials of nad beyond the 80-bit range
 // (EOverflow); a value of "y" for logy that is no number (EConvertError).
 void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList &names, QString &value)

@@ -1044,7 +1044,11 @@ QString CompactBlanks(const QString &S)
             qsizetype after = next;
             while (after < n && IsAsciiLetter(S.at(after)))
                 ++after;
-            if (IsOperatorWord(QStringView(out).mid(before)) || IsOperatorWord(QStringView(S).mid(next, after - next)))
+            const QStringView left = QStringView(out).mid(before);
+            const QStringView right = QStringView(S).mid(next, after - next);
+            const bool insideWord =
+                !left.isEmpty() && !right.isEmpty() && IsOperatorWord(left.toString() + right.toString());
+            if (!insideWord && (IsOperatorWord(left) || IsOperatorWord(right)))
                 out += u' ';
         }
         i = next;

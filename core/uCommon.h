@@ -348,9 +348,11 @@ private:
 
 // S without its blanks, except one wherever deleting the blanks would join
 // an operator word (in real mode) to the name or number beside it: '5 mod x'
-// must not read as the name "modx", nor 'x or 4' as the operator "xor". The
-// passes that look for names take a blank as the end of one; the blanks
-// left are deleted once the names are replaced.
+// must not read as the name "modx", nor '$c mod 2' as the constant
+// "$cmod2". Blanks between letters that together spell an operator word
+// stand inside it and go like any other ('6 x or 3' is 6 xor 3, 'a n d' is
+// "and"). The passes that look for names take a blank as the end of one;
+// the blanks left are deleted once the names are replaced.
 QString CompactBlanks(const QString &S);
 // Replaces each whole variable name by "(" + its value without blanks + ")".
 void SubstituteVariables(QString &S);

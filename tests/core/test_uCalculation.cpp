@@ -149,7 +149,7 @@ TEST_F(Road, TypedTextGivesDisplayTextOrError)
         // constants beside it, in every letter case
         {.Input = "5 mod x", .Variables = "x=3", .Display = "2", .History = "5 mod x = 2 [x=3;]"},
         {.Input = "x div 2", .Variables = "x=7", .Display = "3"},
-        {.Input = "x or 4", .Variables = "x=3", .Display = "7"},
+        {.Input = "x xor 4", .Variables = "x=3", .Display = "7"},
         {.Input = "x  MOD  y", .Variables = "x=7;y=4", .Display = "3"},
         {.Input = "$ab mod 2", .Display = "0"},
         {.Input = "7 mod $ab", .Display = "1"},
@@ -157,8 +157,12 @@ TEST_F(Road, TypedTextGivesDisplayTextOrError)
         {.Input = "7 mod abs(x)", .Variables = "x=-4", .Display = "3"},
         {.Input = "5 mod x", .Code = 15},
         {.Input = "$no mod 2", .Code = 19, .Start = 0, .End = 3, .ErrorText = "$no"},
-        // elsewhere blanks still join, as in a pasted grouped number
+        // elsewhere blanks still join, as in a pasted grouped number, also
+        // inside an operator word: "x or" spells "xor"
         {.Input = "1 234+1", .Display = "1 235"},
+        {.Input = "6 x or 3", .Display = "5", .History = "6 x or 3 = 5"},
+        {.Input = "(-(13 x or 189) a n d 800)", .Display = "-32"},
+        {.Input = "x or 4", .Variables = "x=3", .Code = 1},
         {.Input = "a+1", .Variables = "a=1+j", .Code = 17, .ErrorText = "a"},
         {.Input = "a+1", .Variables = "a=x1", .Code = 31, .ErrorText = "a"},
         {.Input = "$foo*2", .Code = 19, .Start = 0, .End = 4, .ErrorText = "$foo"},

@@ -211,13 +211,17 @@ TEST_F(Common, CompactBlanksKeepsOperatorWordsApart)
         const char *text, *real, *other;
     } cases[] = {
         {"5 mod x", "5 mod x", "5modx"},
-        {"x  OR   4", "x OR 4", "xOR4"},
+        {"x  XOR   4", "x XOR 4", "xXOR4"},
         {"$c mod $d", "$c mod $d", "$cmod$d"},
         {"x2 div y", "x2 div y", "x2divy"},
         {"(x) mod (y)", "(x)mod(y)", "(x)mod(y)"},
         {"1 234 + a b", "1234+ab", "1234+ab"},
         {"modal x", "modalx", "modalx"},
-        {" x or ", "x or", "xor"},
+        // letters that together spell an operator word are that word
+        {" x or ", "xor", "xor"},
+        {"6 x  OR 3", "6xOR 3", "6xOR3"},
+        {"(-(13 x or 189) a n d 800)", "(-(13xor 189)and 800)", "(-(13xor189)and800)"},
+        {"a x or b", "ax or b", "axorb"},
         {"", "", ""},
     };
     for (const auto &c : cases) {
