@@ -23,11 +23,6 @@ TFractionInt Neg(TFractionInt a)
     return Sub(0, a);
 }
 
-Extended Neg(Extended a)
-{
-    return -a;
-}
-
 UInt Magnitude(TFractionInt a)
 {
     return a < 0 ? UInt(0) - UInt(a) : UInt(a);
@@ -49,10 +44,9 @@ void PutInFront(TPrvocisla &list, qint32 value)
 }
 
 // A copy with the sign on the numerator only.
-template <class F>
-F NormalisedSigns(const F &f)
+TFraction NormalisedSigns(const TFraction &f)
 {
-    F r = f;
+    TFraction r = f;
     if (r.Denominator < 0) {
         r.Denominator = Neg(r.Denominator);
         r.Numerator = Neg(r.Numerator);
@@ -84,7 +78,7 @@ TFractionInt IntPower(TFractionInt base, int n)
 
 // A decimal number of any size as Digits x 10^Exponent: the significant
 // digits that 128 bits hold are kept, and Sticky records whether a non-zero
-// digit was dropped beyond them (it decides a rounding that looks like a tie).
+// digit was dropped beyond them (the number then has no exact 128-bit form).
 struct TDecimal
 {
     bool Negative = false;
@@ -92,14 +86,6 @@ struct TDecimal
     long Exponent = 0;
     bool Sticky = false;
 };
-
-constexpr UInt Pow10(int n)
-{
-    UInt r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
-}
 
 // The syntax of TryStrToFloat, already checked.
 TDecimal ReadDecimal(const QString &s)
@@ -235,54 +221,6 @@ void CheckNumberText(const QString &s)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
 }
 
-bool IsWhole(const TDecimal &d)
-{
-    return d.Digits == 0 || (d.Exponent >= 0 && !d.Sticky);
-}
-
-// |D| <= 922337203685477580, the whole part of a tenth of the largest
-// signed 64-bit integer.
-bool MagnitudeAtMostLimit(const TDecimal &d)
-{
-    constexpr UInt limit = 922337203685477580;
-    if (d.Digits == 0)
-        return true;
-    if (d.Exponent >= 0) {
-        if (d.Exponent > 18)
-            return false;
-        UInt v;
-        return !__builtin_mul_overflow(d.Digits, Pow10(int(d.Exponent)), &v) && v <= limit && !d.Sticky;
-    }
-    if (-d.Exponent > 38)
-        return true;
-    const UInt scale = Pow10(int(-d.Exponent));
-    const UInt whole = d.Digits / scale;
-    return whole < limit || (whole == limit && d.Digits % scale == 0 && !d.Sticky);
-}
-
-// Half to even, as a signed 64-bit integer (EInvalidOp beyond its range).
-TFractionInt RoundHalfEven(const TDecimal &d)
-{
-    UInt whole;
-    if (d.Exponent >= 0) {
-        if (d.Exponent > 38 || __builtin_mul_overflow(d.Digits, Pow10(int(d.Exponent)), &whole))
-            throw EInvalidOp();
-    } else if (-d.Exponent > 38) {
-        whole = 0; // below 10^38 / 10^39: under a half
-    } else {
-        const UInt scale = Pow10(int(-d.Exponent));
-        whole = d.Digits / scale;
-        const UInt rest = d.Digits % scale;
-        const UInt half = scale / 2;
-        if (rest > half || (rest == half && (d.Sticky || whole % 2 != 0)))
-            ++whole;
-    }
-    const TFractionInt r = d.Negative ? -TFractionInt(whole) : TFractionInt(whole);
-    if (whole > UInt(Int64Max) + 1 || !FitsInt64(r))
-        throw EInvalidOp();
-    return r;
-}
-
 } // namespace
 
 TPrvocisla::~TPrvocisla()
@@ -381,31 +319,9 @@ void StrToFraction(const QString &S, TFraction &F)
     F = r;
 }
 
-namespace {
-
-QString PartText(Extended v)
-{
-    return FloatToStr(v);
-}
-
-// The token of a fraction with 80-bit parts.
-template <class F>
-QString InputString(const F &fraction)
-{
-    const F f = NormalisedSigns(fraction);
-    QString t = PartText(f.Numerator);
-    if (f.Numerator >= 0)
-        t.prepend(u'+');
-    if (f.Denominator != 1)
-        t += u'|' + PartText(f.Denominator);
-    return u'[' + t + u']';
-}
-
-} // namespace
-
 void FractionToInputString(const TFraction &F, QString &S)
 {
-    // InputString's token, written from its end in one buffer.
+    // Written from its end in one buffer.
     const TFraction f = NormalisedSigns(F);
     char16_t buffer[2 * DecimalRoom + 4];
     char16_t *const end = buffer + std::size(buffer);
@@ -531,74 +447,10 @@ void PowerFraction(const TFraction &F, TFraction &R, const TFraction &E)
     R = r;
 }
 
-void ReduceFractionParts(const QString &Numerator, const QString &Denominator, TFraction &F)
-{
-    CheckNumberText(Numerator);
-    CheckNumberText(Denominator);
-    TDecimal n = ReadDecimal(Numerator);
-    TDecimal d = ReadDecimal(Denominator);
-    // The limit is on the magnitude: a negative part would otherwise grow
-    // past every range while its positive twin stops in time.
-    while ((!IsWhole(n) || !IsWhole(d)) && MagnitudeAtMostLimit(n) && MagnitudeAtMostLimit(d)) {
-        if (n.Digits != 0)
-            ++n.Exponent;
-        if (d.Digits != 0)
-            ++d.Exponent;
-    }
-    TFraction r;
-    r.Numerator = RoundHalfEven(n);
-    r.Denominator = RoundHalfEven(d);
-    ReduceFraction(r);
-    F = r;
-}
-
-void ReduceFractionToken(const QString &Token, TFraction &F)
-{
-    const TFractionText parts = SplitFractionText(Token);
-    try {
-        TFraction f;
-        StrToFraction(Token, f);
-        ReduceFraction(f);
-        F = f;
-    } catch (const EInvalidOp &) {
-        ReduceFractionParts(parts.Numerator, parts.HasBar ? parts.Denominator : QStringLiteral("1"), F);
-    }
-}
-
 void FormatFractionString(const QString &Token, quint8 Radix, QString &S)
 {
     TFraction f;
-    ReduceFractionToken(Token, f);
+    StrToFraction(Token, f);
+    ReduceFraction(f);
     FractionToDisplayString(f, Radix, S);
-}
-
-// ------------------------------------------------------ 80-bit fractions
-
-void StrToFraction(const QString &S, TFloatFraction &F)
-{
-    if (S.isEmpty())
-        return;
-    const TFractionText parts = SplitFractionText(S);
-    TFloatFraction r;
-    r.Numerator = StrToFloat(parts.Numerator);
-    r.Denominator = parts.HasBar ? StrToFloat(parts.Denominator) : Extended(1);
-    F = r;
-}
-
-void FractionToInputString(const TFloatFraction &F, QString &S)
-{
-    S = InputString(F);
-}
-
-void PowerFraction(const TFloatFraction &F, TFloatFraction &R, Extended E)
-{
-    TFloatFraction f = F;
-    if (E < 0) {
-        std::swap(f.Numerator, f.Denominator);
-        E = -E;
-    }
-    TFloatFraction r;
-    r.Numerator = FPower(f.Numerator, E);
-    r.Denominator = FPower(f.Denominator, E);
-    R = r;
 }

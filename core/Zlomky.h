@@ -70,29 +70,13 @@ void CancelFraction(TFraction &F);
 // To lowest terms (CancelFraction); raises EInvalidOp when a part of the
 // result does not fit the signed 64-bit range.
 void ReduceFraction(TFraction &F);
-// A fraction whose lowest terms leave the 64-bit range, made whole the way
-// fractions were when their parts were 80-bit numbers: while either part
-// has a fractional part and both are at most 922337203685477580 in
-// magnitude, both are multiplied by 10; then each is rounded half to even
-// and the result is put in lowest terms. Numerator and Denominator are the
-// texts of the two parts, each a decimal number with optional exponent
-// (any size; read exactly). Raises EInvalidOp when the result still leaves
-// the 64-bit range, EDivByZero when the denominator rounds to 0.
-void ReduceFractionParts(const QString &Numerator, const QString &Denominator, TFraction &F);
-// The value of a token ("[n|d]", "[n]", "n") in lowest terms of 64 bits: the
-// exact value when it fits, otherwise ReduceFractionParts of its two parts
-// (so '[1.65415563428571E-9]' is 827077817 / 500000000000000000). Raises
-// EConvertError for a text that is no fraction, EInvalidOp and EDivByZero
-// as ReduceFractionParts.
-void ReduceFractionToken(const QString &Token, TFraction &F);
 // The whole part of F as a 64-bit integer: EInvalidOp beyond that range.
 qint64 FractionToInt64(const TFraction &F);
 // The value as an 80-bit number (nearest).
 Extended FractionToFloat(const TFraction &F);
 
-// The parts arithmetic of both kinds of fraction: checked 128-bit integers
-// (EInvalidOp beyond their range), checked 80-bit numbers (EOverflow,
-// EInvalidOp).
+// The arithmetic of the parts: checked 128-bit integers (EInvalidOp beyond
+// their range).
 namespace FractionParts {
 inline TFractionInt Add(TFractionInt a, TFractionInt b)
 {
@@ -106,45 +90,30 @@ inline TFractionInt Mul(TFractionInt a, TFractionInt b)
 {
     return CheckedMul<EInvalidOp>(a, b);
 }
-inline Extended Add(Extended a, Extended b)
-{
-    return FAdd(a, b);
-}
-inline Extended Sub(Extended a, Extended b)
-{
-    return FSub(a, b);
-}
-inline Extended Mul(Extended a, Extended b)
-{
-    return FMul(a, b);
-}
 } // namespace FractionParts
 
-// No reduction inside the operations, on either kind of fraction (TFraction
-// or TFloatFraction below).
-template <class F>
-void AddFractions(const F &A, const F &B, F &R)
+// No reduction inside the operations.
+inline void AddFractions(const TFraction &A, const TFraction &B, TFraction &R)
 {
     using namespace FractionParts;
-    R = F{Add(Mul(A.Numerator, B.Denominator), Mul(B.Numerator, A.Denominator)), Mul(A.Denominator, B.Denominator)};
+    R = TFraction{Add(Mul(A.Numerator, B.Denominator), Mul(B.Numerator, A.Denominator)),
+                  Mul(A.Denominator, B.Denominator)};
 }
-template <class F>
-void SubtractFractions(const F &A, const F &B, F &R)
+inline void SubtractFractions(const TFraction &A, const TFraction &B, TFraction &R)
 {
     using namespace FractionParts;
-    R = F{Sub(Mul(A.Numerator, B.Denominator), Mul(B.Numerator, A.Denominator)), Mul(A.Denominator, B.Denominator)};
+    R = TFraction{Sub(Mul(A.Numerator, B.Denominator), Mul(B.Numerator, A.Denominator)),
+                  Mul(A.Denominator, B.Denominator)};
 }
-template <class F>
-void MultiplyFractions(const F &A, const F &B, F &R)
+inline void MultiplyFractions(const TFraction &A, const TFraction &B, TFraction &R)
 {
     using namespace FractionParts;
-    R = F{Mul(A.Numerator, B.Numerator), Mul(A.Denominator, B.Denominator)};
+    R = TFraction{Mul(A.Numerator, B.Numerator), Mul(A.Denominator, B.Denominator)};
 }
-template <class F>
-void DivideFractions(const F &A, const F &B, F &R)
+inline void DivideFractions(const TFraction &A, const TFraction &B, TFraction &R)
 {
     using namespace FractionParts;
-    R = F{Mul(A.Numerator, B.Denominator), Mul(A.Denominator, B.Numerator)};
+    R = TFraction{Mul(A.Numerator, B.Denominator), Mul(A.Denominator, B.Numerator)};
 }
 // F to the power E. A whole E is exact (a negative one swaps the parts
 // first; a result beyond the 128-bit range raises EInvalidOp); any other E
@@ -152,26 +121,9 @@ void DivideFractions(const F &A, const F &B, F &R)
 // each result read as FractionFromFloat does.
 void PowerFraction(const TFraction &F, TFraction &R, const TFraction &E);
 
-// The display text of a result token: read and reduce (ReduceFractionToken),
-// write.
+// The display text of a result token: read exactly, to lowest terms,
+// written. Raises EInvalidOp when no fraction of 64-bit parts holds the
+// value (its lowest terms leave the range): a value that small or that
+// precise is never shown rounded as if it were exact. EConvertError for a
+// text that is no fraction.
 void FormatFractionString(const QString &Token, quint8 Radix, QString &S);
-
-// A fraction with 80-bit parts: the arithmetic the fraction evaluator falls
-// back to when an exact result leaves the 64-bit range. Its token writes
-// each part in the general float format ("[+6997341.67417474]",
-// "[-1|3]"), so every intermediate value keeps 15 significant digits, and
-// the operations raise EOverflow and EInvalidOp instead of leaving infinities.
-struct TFloatFraction
-{
-    Extended Numerator = 0;
-    Extended Denominator = 1;
-};
-
-// "[n|d]", "[+n]", "n" (blanks and brackets ignored), each part read as an
-// 80-bit number; an empty S leaves F as it is. Raises EConvertError.
-void StrToFraction(const QString &S, TFloatFraction &F);
-// The token, signs moved to the numerator.
-void FractionToInputString(const TFloatFraction &F, QString &S);
-// A negative E swaps the parts first; each part is raised to |E| with the
-// platform's power routine.
-void PowerFraction(const TFloatFraction &F, TFloatFraction &R, Extended E);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <numeric>
 #include <ostream>
@@ -30,22 +29,6 @@ Outcome Evaluate(const QString &expr)
     FractionFirstCall = true;
     EvaluateFraction(expr, o.Err, o.Value);
     return o;
-}
-
-// A result token with parts of the 64-bit range, in lowest terms, within the
-// rounding of a few 15-digit steps (and of the 18 decimals it keeps at most)
-// of the exact value.
-void ExpectNear(const QString &token, Extended exact, const QString &expr)
-{
-    TFraction f;
-    ASSERT_NO_THROW(StrToFraction(token, f)) << expr.toStdString();
-    TFraction lowest = f;
-    ASSERT_NO_THROW(ReduceFraction(lowest)) << expr.toStdString();
-    EXPECT_EQ(lowest.Numerator, f.Numerator) << expr.toStdString();
-    EXPECT_EQ(lowest.Denominator, f.Denominator) << expr.toStdString();
-    const Extended value = Extended(f.Numerator) / Extended(f.Denominator);
-    EXPECT_LE(std::fabs(value - exact), 1e-14L * std::fabs(exact) + 1e-18L)
-        << expr.toStdString() << " gives " << token.toStdString();
 }
 
 } // namespace
@@ -147,6 +130,7 @@ TEST(FractionAnalyzer, ExactWithinThe64BitRange)
         {u"10^30/10^29", u"[+10]"},           {u"(2^100)/(2^99)", u"[+2]"},
         {u"1/9223372036854775807", u"[+1|9223372036854775807]"},
         {u"0.5^62*4", u"[+1|1152921504606846976]"},
+        {u"(0.1^19)*10^19", u"[+1]"},         // a bracket may hold more on the way
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -155,8 +139,8 @@ TEST(FractionAnalyzer, ExactWithinThe64BitRange)
         EXPECT_EQ(o.Value, QString::fromUtf16(c.token)) << QString::fromUtf16(c.expr).toStdString();
     }
     // 'a.bc^n*k' across its range, against the exact value kept here: each
-    // one shows its lowest terms, or, where they leave the 64-bit range, a
-    // fraction of 64-bit parts within the 15 digits of each step.
+    // one shows its lowest terms, or is too high where they leave the 64-bit
+    // range.
     for (int abc = 101; abc <= 999; abc += 7)
         for (int n = 1; n <= 9; n += 2)
             for (int k : {3, 5, 7}) {
@@ -177,13 +161,14 @@ TEST(FractionAnalyzer, ExactWithinThe64BitRange)
                 const QString expr =
                     QString::number(abc / 100.0, 'f', 2) + u'^' + QString::number(n) + u'*' + QString::number(k);
                 const Outcome o = Evaluate(expr);
-                EXPECT_EQ(o.Err.ErrorCode, 0) << expr.toStdString();
-                if (num <= limit && den <= limit)
+                if (num <= limit && den <= limit) {
+                    EXPECT_EQ(o.Err.ErrorCode, 0) << expr.toStdString();
                     EXPECT_EQ(o.Value, u"[+"_s + QString::number(quint64(num))
                                            + (den == 1 ? u"]"_s : u'|' + QString::number(quint64(den)) + u']'))
                         << expr.toStdString();
-                else
-                    ExpectNear(o.Value, Extended(num) / Extended(den), expr);
+                } else {
+                    EXPECT_EQ(o.Err.ErrorCode, 20) << expr.toStdString();
+                }
             }
     // Every partial sum of 1/3, 1/7 and of the harmonic series up to 40
     // terms, against sums kept with 64-bit integers here.
@@ -212,40 +197,26 @@ TEST(FractionAnalyzer, ExactWithinThe64BitRange)
     }
 }
 
-TEST(FractionAnalyzer, ModestValuesBeyondExactPartsAreRounded)
+TEST(FractionAnalyzer, ValuesNoFractionOf64BitPartsHoldsAreTooHigh)
 {
-    // Where the exact lowest terms leave the 64-bit range, the expression
-    // is computed again with 80-bit parts (15 digits a step), and the
-    // result made whole by tens and rounded.
+    // However small or modest the value, a result whose lowest terms leave
+    // the 64-bit range is never shown rounded as if it were exact (a tiny
+    // one as 0): it is too high for the fraction display, as '2^64/3' is.
     TVariableManager *vars = TVariableManager::Instance();
     vars->SetValue(u"a"_s, u"-8.38e-21"_s);
     vars->SetValue(u"x"_s, u"1951"_s);
     vars->SetValue(u"w1"_s, u"-4.83e-8"_s);
-    struct Case
-    {
-        const char16_t *expr, *token;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {u"13.83^6*9", u"[+629760750675727|10000000]"},
-        {u"17.03^6*4", u"[+121971367250169|1250000]"},
-        {u"a-x*w1", u"[+942333|10000000000]"},
-        {u"(13.83^6*9)*2", u"[+25190430027029|200000]"},
-        {u"-17.03^6*4", u"[-121971367250169|1250000]"},
-        {u"0.1^19", u"[+0]"},
-        {u"1e-20+1", u"[+1]"},
-        {u"1.23456789^30", u"[+556479685757869|1000000000000]"},
-    };
-    // clang-format on
-    for (const Case &c : cases) {
-        const Outcome o = Evaluate(QString::fromUtf16(c.expr));
-        EXPECT_EQ(o.Err.ErrorCode, 0) << QString::fromUtf16(c.expr).toStdString();
-        EXPECT_EQ(o.Value, QString::fromUtf16(c.token)) << QString::fromUtf16(c.expr).toStdString();
+    for (const char16_t *expr :
+         {u"0.1^19", u"1e-19", u"-1E-50", u"1e-20+1", u"175284.232^3", u"2^64/3", u"13.83^6*9", u"17.03^6*4", u"a-x*w1",
+          u"(13.83^6*9)*2", u"-17.03^6*4", u"1.23456789^30", u"2^200/2^199"}) {
+        const Outcome o = Evaluate(QString::fromUtf16(expr));
+        EXPECT_EQ(o.Err.ErrorCode, 20) << QString::fromUtf16(expr).toStdString();
+        EXPECT_EQ(o.Err.ErrorEnd, 0) << QString::fromUtf16(expr).toStdString();
     }
     vars->Clear();
 
     // Sums of a tiny and a large term, and of two tiny ones, against the
-    // exact sum kept here: exact where it fits, close to it where not.
+    // exact sum kept here: exact where it fits, too high where not.
     quint32 seed = 12345;
     const auto next = [&seed](quint32 n) {
         seed = seed * 1103515245u + 12345u;
@@ -287,14 +258,14 @@ TEST(FractionAnalyzer, ModestValuesBeyondExactPartsAreRounded)
         CancelFraction(exact);
         const QString expr = tiny + u'+' + other;
         const Outcome o = Evaluate(expr);
-        ASSERT_EQ(o.Err.ErrorCode, 0) << expr.toStdString();
         const TFractionInt limit = std::numeric_limits<qint64>::max();
         if (exact.Numerator <= limit && exact.Denominator <= limit) {
+            EXPECT_EQ(o.Err.ErrorCode, 0) << expr.toStdString();
             QString token;
             FractionToInputString(exact, token);
             EXPECT_EQ(o.Value, token) << expr.toStdString();
         } else {
-            ExpectNear(o.Value, Extended(num) / Extended(den), expr);
+            EXPECT_EQ(o.Err.ErrorCode, 20) << expr.toStdString();
         }
     }
 }

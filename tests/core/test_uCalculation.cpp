@@ -92,21 +92,23 @@ TEST_F(Road, TypedTextGivesDisplayTextOrError)
         {.Input = "9.48^4*5", .Fractions = true, .Display = "3 154 956 561 / 78 125"},
         {.Input = "x/10^20", .Fractions = true, .Variables = "x=3e25", .Display = "300 000"},
         {.Input = "x*2", .Variables = "x=1e300", .Display = "2E300"},
-        // a modest value whose exact lowest terms leave the 64-bit range is
-        // rounded as 80-bit parts were, never too high
-        {.Input = "13.83^6*9", .Fractions = true, .Display = "629 760 750 675 727 / 10 000 000"},
-        {.Input = "17.03^6*4", .Fractions = true, .Display = "121 971 367 250 169 / 1 250 000"},
-        {.Input = "a-x*w1",
-         .Fractions = true,
-         .Variables = "a=-8.38e-21;x=1951;w1=-4.83e-8",
-         .Display = "942 333 / 10 000 000 000"},
-        {.Input = "exp(-18.274065)/7", .Fractions = true, .Display = "827 077 817 / 500 000 000 000 000 000"},
-        // a real answer used again in fraction mode, and its fraction
-        {.Input = "1.65415563428571E-9", .Fractions = true, .Display = "827 077 817 / 500 000 000 000 000 000"},
+        // a value that no fraction of 64-bit parts holds, however small or
+        // modest, is too high for the display, as 2^64/3 is, whichever
+        // evaluator ran: never 0, never rounded as if exact
+        {.Input = "2^64/3", .Fractions = true, .Code = 20},
+        {.Input = "0.1^19", .Fractions = true, .Code = 20},
+        {.Input = "175284.232^3", .Fractions = true, .Code = 20},
+        {.Input = "13.83^6*9", .Fractions = true, .Code = 20},
+        {.Input = "a-x*w1", .Fractions = true, .Variables = "a=-8.38e-21;x=1951;w1=-4.83e-8", .Code = 20},
+        {.Input = "exp(-18.274065)/7", .Fractions = true, .Code = 20},
+        {.Input = "sin(90)*1e-19", .Fractions = true, .Code = 20},
+        {.Input = "1.65415563428571E-9", .Fractions = true, .Code = 20},
+        {.Input = "-1E-50", .Fractions = true, .Code = 20},
+        {.Input = "0.1^19", .NumeralSystem = 3, .Fractions = true, .Code = 20},
         {.Input = "827077817/500000000000000000",
          .Fractions = true,
          .Display = "827 077 817 / 500 000 000 000 000 000"},
-        {.Input = "-1E-50", .Fractions = true, .Display = "0"},
+        {.Input = "0.1^18", .Fractions = true, .Display = "1 / 1 000 000 000 000 000 000"},
         {.Input = "1+j2", .NumberSet = 1, .Display = "1+j2", .History = "1+j2 = (1+j2)"},
         {.Input = "(1+j)*(1-j)", .NumberSet = 1, .Display = "2"},
         {.Input = "3+4", .NumberSet = 2, .Display = "2"},
