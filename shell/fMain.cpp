@@ -59,6 +59,15 @@ bool ModulusChanging = false;
 
 namespace {
 
+// A shown value that the operators beside it in the input would take apart:
+// one with a sign inside (a negative, a complex number, a signed exponent:
+// "2*-5" is no expression) or a fraction ("6/1 / 3" divides by 1 alone).
+// One already in brackets (a complex answer) stands as one operand.
+bool NeedsBracketsAsOperand(const QString &value)
+{
+    return !value.startsWith(u'(') && (value.contains(u'-') || value.contains(u'+') || value.contains(u'/'));
+}
+
 // Availability bits: numeral systems 1, 2, 4, 8; number sets 256, 512, 1024.
 int AvailabilityMask()
 {
@@ -1420,9 +1429,12 @@ void TMainFrm::InsertIntoInput(const QString &text, bool canContinue, bool isPre
         QString s;
         if (mode == 1) {
             s = state->Ans;
+            // A negative answer after a prefix, a fraction before any
+            // operator too, and any answer under a power go in brackets.
             const bool negative = s.startsWith(u'-');
+            const bool fraction = s.contains(u'/');
             s.remove(u' ');
-            if ((isPrefix && negative && !opensCall) || text.contains(u'^'))
+            if ((((isPrefix && negative) || fraction) && !opensCall) || text.contains(u'^'))
                 s = u'(' + s + u')';
         } else {
             s = input->toPlainText();
@@ -1477,10 +1489,8 @@ void TMainFrm::BtnANSClick()
 {
     KProgramState *state = KProgramState::GetInstance(0);
     state->JustCalculated = false;
-    // A complex answer is kept in brackets already; a negative one (or one
-    // with a signed exponent) gets them here, as "2*-5" is no expression.
     QString answer = state->Ans;
-    if (!answer.startsWith(u'(') && (answer.contains(u'-') || answer.contains(u'+')))
+    if (NeedsBracketsAsOperand(answer))
         answer = u'(' + answer + u')';
     InsertIntoInput(answer, false, false);
 }
@@ -1499,11 +1509,9 @@ void TMainFrm::BtnMSClick()
 
 void TMainFrm::BtnMRClick()
 {
-    // A value with a sign inside (negative, complex, small exponent) goes
-    // back in brackets, so that it stays one operand after an operator.
     const QString memory = ui->LabelPamat->text();
     const QString value = memory.trimmed();
-    if (value.contains(u'-') || value.contains(u'+'))
+    if (NeedsBracketsAsOperand(value))
         InsertIntoInput(u'(' + value + u')', false, false);
     else
         InsertIntoInput(memory, false, false);

@@ -255,24 +255,32 @@ TEST_F(MainWindow, ShowErrorSelectsTheFaultyCharacters)
 
 TEST_F(MainWindow, OperatorAfterCalculationContinuesFromTheAnswer)
 {
-    // Ans = -5, continuation by "insert last result and operator".
+    // Continuation by "insert last result and operator": a negative answer
+    // is one operand after a prefix, a fraction wherever it goes on.
     const struct
     {
+        const char *ans;
         const char *key;
         const char *expected;
     } cases[] = {
-        {"BtnPlus", "-5+"},
-        {"BtnXna2", "(-5)^2"},
-        {"BtnPrevratena", "1/(-5)"},
-        {"BtnAbs", "abs(-5"},
+        {"-5", "BtnPlus", "-5+"},
+        {"-5", "BtnXna2", "(-5)^2"},
+        {"-5", "BtnPrevratena", "1/(-5)"},
+        {"-5", "BtnAbs", "abs(-5"},
+        {"1 / 3", "BtnPrevratena", "1/(1/3)"},
+        {"1 / 3", "BtnFaktorial", "(1/3)!"},
+        {"1 / 3", "BtnMod", "(1/3) mod "},
+        {"-1 234 / 5", "BtnKrat", "(-1234/5)*"},
+        {"1 / 3", "BtnXna2", "(1/3)^2"},
+        {"1 / 3", "BtnLog", "log(1/3"},
     };
     for (const auto &c : cases) {
         Form->SetInput(QStringLiteral("2-7"));
         KProgramState *s = KProgramState::GetInstance(0);
-        s->Ans = QStringLiteral("-5");
+        s->Ans = QString::fromLatin1(c.ans);
         s->JustCalculated = true;
         Click(c.key);
-        EXPECT_EQ(Text(), QString::fromLatin1(c.expected)) << c.key;
+        EXPECT_EQ(Text(), QString::fromLatin1(c.expected)) << c.ans << " " << c.key;
         EXPECT_FALSE(s->JustCalculated) << c.key;
     }
 }
@@ -405,6 +413,7 @@ TEST_F(MainWindow, MemoryKeysStoreTheShownResultAndRecallIt)
         {"-5", "2*", "2*(-5)"},
         {"1+j2", "3*", "3*(1+j2)"},
         {"1.5E-7", "", "(1.5E-7)"},
+        {"1 / 3", "6/", "6/(1 / 3)"},
     };
     for (const auto &c : cases) {
         Form->ShowResult(QLatin1String(c.shown));
@@ -415,15 +424,14 @@ TEST_F(MainWindow, MemoryKeysStoreTheShownResultAndRecallIt)
     }
 }
 
-TEST_F(MainWindow, AnswerKeyInsertsANegativeAnswerAsOneOperand)
+TEST_F(MainWindow, AnswerKeyInsertsTheAnswerAsOneOperand)
 {
     const struct
     {
         const char *ans, *input, *inserted;
     } cases[] = {
-        {"42", "1+", "1+42"},
-        {"-5", "2*", "2*(-5)"},
-        {"(1+j2)", "3*", "3*(1+j2)"},
+        {"42", "1+", "1+42"},         {"-5", "2*", "2*(-5)"},         {"(1+j2)", "3*", "3*(1+j2)"},
+        {"1 / 3", "6/", "6/(1 / 3)"}, {"-2 / 3", "2^", "2^(-2 / 3)"}, {"1 234 / 5", "2*", "2*(1 234 / 5)"},
     };
     for (const auto &c : cases) {
         KProgramState::GetInstance(0)->Ans = QLatin1String(c.ans);
@@ -431,6 +439,35 @@ TEST_F(MainWindow, AnswerKeyInsertsANegativeAnswerAsOneOperand)
         Click("BtnANS");
         EXPECT_EQ(Text(), QLatin1String(c.inserted)) << c.ans;
     }
+}
+
+TEST_F(MainWindow, AFractionAnswerGoesBackAsOneOperand)
+{
+    Click("CheckBoxZlomky");
+    Type(QStringLiteral("1/3"));
+    Driver->Enter();
+    ASSERT_EQ(Display(), QStringLiteral("  1 / 3"));
+    Click("BtnMS");
+
+    Type(QStringLiteral("6/"));
+    Click("BtnANS");
+    EXPECT_EQ(Text(), QStringLiteral("6/(1 / 3)"));
+    Driver->Enter();
+    EXPECT_EQ(Display(), QStringLiteral("  18"));
+
+    Click("BtnC");
+    Type(QStringLiteral("2^"));
+    Click("BtnMR");
+    EXPECT_EQ(Text(), QStringLiteral("2^(1 / 3)"));
+    Driver->Enter();
+    EXPECT_EQ(ErrorLabel(), QString());
+    EXPECT_EQ(Display(), QStringLiteral("  125 992 104 989 487 / 100 000 000 000 000")); // 1.25992104989487
+
+    Click("BtnC");
+    Type(QStringLiteral("6/"));
+    Click("BtnMR");
+    Driver->Enter();
+    EXPECT_EQ(Display(), QStringLiteral("  18"));
 }
 
 TEST_F(MainWindow, KeysAreAvailableByNumberSetAndNumeralSystem)
