@@ -1,11 +1,13 @@
 #include "shell/uAccessibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +58,148 @@ private:
     }
 };
 
+// Marks a widget that paints a picture (ExposeAsPicture).
+constexpr char PictureKey[] = "accessiblePicture";
+
+// A drop-down list is named by its label, as every other control is: Qt
+// names it by the item it shows on this platform, so that a list of
+// variables showing "x" was heard as "x". Its value is that item; its
+// children are the list that drops down and, where one types into it, its
+// edit.
+class TComboBoxAccessible : public QAccessibleWidget
+{
+public:
+    explicit TComboBoxAccessible(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text which) const override
+    {
+        if (which == QAccessible::Value)
+            return Box()->isEditable() && Box()->lineEdit() ? Box()->lineEdit()->text() : Box()->currentText();
+        return QAccessibleWidget::text(which);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = Box()->view() && Box()->view()->isVisible();
+        state.editable = Box()->isEditable();
+        return state;
+    }
+
+    int childCount() const override { return int(Children().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = Children();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(Children().indexOf(static_cast<QWidget *>(child->object())));
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (state().expanded)
+            Box()->hidePopup();
+        else
+            Box()->showPopup();
+    }
+
+private:
+    QComboBox *Box() const { return static_cast<QComboBox *>(widget()); }
+
+    QList<QWidget *> Children() const
+    {
+        QList<QWidget *> children;
+        if (Box()->view())
+            children << Box()->view();
+        if (Box()->isEditable() && Box()->lineEdit())
+            children << Box()->lineEdit();
+        return children;
+    }
+};
+
+// A widget that holds others (a window, a panel, a page stack, a status
+// bar, a splitter), as Qt exposes it, less its hidden children: Qt lists
+// every child widget, so a control hidden with setVisible(false) (a
+// developer's button, an error label with nothing to say, the pages behind
+// the shown one) would still be read out. A top-level window is a frame, or
+// a dialog while it is modal, the roles on which a screen reader announces a
+// window that becomes active; Qt gives a plain widget the role of a filler
+// even when it is a window of its own.
+class TContainerAccessible : public QAccessibleWidget
+{
+public:
+    TContainerAccessible(QWidget *container, QAccessible::Role role) : QAccessibleWidget(container, role) {}
+
+    QAccessible::Role role() const override
+    {
+        const QWidget *w = widget();
+        if (QAccessibleWidget::role() != QAccessible::Client)
+            return QAccessibleWidget::role();
+        if (w->property(PictureKey).toBool())
+            return QAccessible::Graphic;
+        if (!w->isWindow())
+            return QAccessible::Client;
+        return w->windowModality() == Qt::NonModal ? QAccessible::Window : QAccessible::Dialog;
+    }
+
+    int childCount() const override { return int(Children().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAccessibleInterface *> children = Children();
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(Children().indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+
+private:
+    QList<QAccessibleInterface *> Children() const
+    {
+        QList<QAccessibleInterface *> children;
+        const int all = QAccessibleWidget::childCount();
+        for (int i = 0; i < all; ++i) {
+            QAccessibleInterface *child = QAccessibleWidget::child(i);
+            const QObject *object = child ? child->object() : nullptr;
+            if (object && (!object->isWidgetType() || !static_cast<const QWidget *>(object)->isHidden()))
+                children << child;
+        }
+        return children;
+    }
+};
+
+// The containers whose interface Qt makes a plain one, with the role Qt
+// gives them (a widget's most derived class is asked first, so a class of
+// Qt's own with an interface of its own never reaches "QWidget").
+const struct
+{
+    const char *ClassName;
+    QAccessible::Role Role;
+} Containers[] = {
+    {"QWidget", QAccessible::Client},     {"QFrame", QAccessible::Border},
+    {"QDialog", QAccessible::Dialog},     {"QStatusBar", QAccessible::StatusBar},
+    {"QSplitter", QAccessible::Splitter}, {"QStackedWidget", QAccessible::LayeredPane},
+};
+
 // Asked for each class of an object, the most derived first: a class with
 // an interface of Qt's own (a list, a table, a text edit) never reaches the
 // scroll area's name.
@@ -64,6 +208,13 @@ QAccessibleInterface *ProgramInterfaces(const QString &className, QObject *objec
     if ((className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
         && qobject_cast<QAbstractScrollArea *>(object))
         return new TScrollAreaAccessible(static_cast<QWidget *>(object));
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("QComboBox") && qobject_cast<QComboBox *>(object))
+        return new TComboBoxAccessible(static_cast<QComboBox *>(object));
+    for (const auto &container : Containers)
+        if (className == QLatin1String(container.ClassName))
+            return new TContainerAccessible(static_cast<QWidget *>(object), container.Role);
     return nullptr;
 }
 
@@ -176,8 +327,9 @@ QString WithoutMnemonic(const QString &text)
     return plain;
 }
 
-// The name a control's key gave it last.
+// The name and the description a control's key gave it last.
 constexpr char NameFromKey[] = "accessibleNameFromKey";
+constexpr char DescriptionFromKey[] = "accessibleDescriptionFromKey";
 
 void TranslateAccessibleName(QWidget *control, const QString &translated)
 {
@@ -187,6 +339,28 @@ void TranslateAccessibleName(QWidget *control, const QString &translated)
     const QString name = WithoutMnemonic(translated);
     control->setProperty(NameFromKey, name);
     control->setAccessibleName(name);
+}
+
+void TranslateAccessibleDescription(QWidget *control, const QString &translated)
+{
+    const QVariant given = control->property(DescriptionFromKey);
+    if (given.isValid() && given.toString() != control->accessibleDescription())
+        return;
+    const QString description = WithoutMnemonic(translated);
+    control->setProperty(DescriptionFromKey, description);
+    control->setAccessibleDescription(description);
+}
+
+void NameByKey(QWidget *control, const QString &key, const QString &english)
+{
+    control->setProperty(AccessibleNameKey, key);
+    control->setProperty(NameFromKey, QVariant());
+    TranslateAccessibleName(control, english);
+}
+
+void ExposeAsPicture(QWidget *drawing)
+{
+    drawing->setProperty(PictureKey, true);
 }
 
 void NameControlsByHints(QWidget *window)

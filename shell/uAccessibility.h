@@ -34,6 +34,21 @@ inline constexpr char AccessibleNameKey[] = "accessibleNameKey";
 // given it since then stays.
 void TranslateAccessibleName(QWidget *control, const QString &translated);
 
+// The same for a description that says more than the name (what a hint
+// says, where the control shows none): "Section/Key" of the language file,
+// the control's accessibleDescription in its form being the English text.
+inline constexpr char AccessibleDescriptionKey[] = "accessibleDescriptionKey";
+void TranslateAccessibleDescription(QWidget *control, const QString &translated);
+
+// Gives Control the accessible name English under Key ("Section/Key" of
+// the language file), for a control named in code rather than in its form;
+// its window's texts translate it from then on.
+void NameByKey(QWidget *control, const QString &key, const QString &english);
+
+// A widget that paints a picture (a graph, a formula) is heard as a picture
+// rather than as an empty panel.
+void ExposeAsPicture(QWidget *drawing);
+
 // Gives every control of Window that shows no caption of words (none, or
 // only a glyph such as an arrow or "^"), has no label naming it and has no
 // translated name its hint as accessible name, and keeps that name

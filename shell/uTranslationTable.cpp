@@ -164,11 +164,15 @@ void TTranslationTable::Translate() const
             continue;
         if (t->IsLoaded())
             for (QWidget *control : window->findChildren<QWidget *>()) {
-                const QString key = control->property(AccessibleNameKey).toString();
-                const qsizetype slash = key.indexOf(u'/');
-                if (slash > 0)
-                    TranslateAccessibleName(
-                        control, t->Translate(key.left(slash), key.mid(slash + 1), control->accessibleName()));
+                const auto translate = [t, control](const char *property, const QString &current,
+                                                    void (*set)(QWidget *, const QString &)) {
+                    const QString key = control->property(property).toString();
+                    const qsizetype slash = key.indexOf(u'/');
+                    if (slash > 0)
+                        set(control, t->Translate(key.left(slash), key.mid(slash + 1), current));
+                };
+                translate(AccessibleNameKey, control->accessibleName(), &TranslateAccessibleName);
+                translate(AccessibleDescriptionKey, control->accessibleDescription(), &TranslateAccessibleDescription);
             }
         NameControlsByHints(window);
     }

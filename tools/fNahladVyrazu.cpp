@@ -3,8 +3,6 @@
 
 #include "shell/uAccessibility.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -13,23 +11,15 @@ namespace {
 // Notes are smaller than the formula and grey, so they read as a remark.
 constexpr int NoteFontSize = 12;
 
-// A screen reader meets the drawing as a picture: named as the window, the
-// text it shows as its description.
-QAccessibleInterface *CanvasInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TExpressionCanvas") && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
-    return nullptr;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ canvas
 
 TExpressionCanvas::TExpressionCanvas(QWidget *parent) : QWidget(parent)
 {
-    static const bool described = (QAccessible::installFactory(&CanvasInterface), true);
-    Q_UNUSED(described);
+    // A screen reader meets the drawing as a picture: named as the window,
+    // the text it shows as its description.
+    ExposeAsPicture(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(2 * Margin, 2 * Margin);
 }

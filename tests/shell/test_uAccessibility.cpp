@@ -1,11 +1,20 @@
-// Fixed text colours that stay readable in a dark theme.
+// Fixed text colours that stay readable in a dark theme; the program's own
+// accessible interfaces.
 #include "shell/uAccessibility.h"
 
 #include "tests/support/QtPrint.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +102,129 @@ TEST(Contrast, AnEditIsJudgedOnItsBaseALabelOnItsWindow)
     EXPECT_NE(edit->palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_GE(ContrastRatio(edit->palette().color(QPalette::Text), QColor(0x23, 0x23, 0x23)), 4.5);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+namespace {
+
+QStringList ChildNames(QWidget *Container)
+{
+    QStringList names;
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(Container);
+    for (int i = 0; i < node->childCount(); ++i)
+        names << node->child(i)->object()->objectName();
+    return names;
+}
+
+} // namespace
+
+// A hidden control is not read out, wherever it stands; shown again, it is.
+TEST(AccessibleTree, AHiddenControlIsNotInTheTree)
+{
+    QWidget window;
+    auto *panel = new QWidget(&window);
+    panel->setObjectName(QStringLiteral("panel"));
+    auto *frame = new QFrame(&window);
+    frame->setObjectName(QStringLiteral("frame"));
+    auto *bar = new QStatusBar(&window);
+    bar->setObjectName(QStringLiteral("bar"));
+    auto *pages = new QStackedWidget(&window);
+    pages->setObjectName(QStringLiteral("pages"));
+    for (QWidget *container : {panel, static_cast<QWidget *>(frame)}) {
+        auto *shown = new QPushButton(QStringLiteral("Shown"), container);
+        shown->setObjectName(QStringLiteral("shown"));
+        auto *hidden = new QPushButton(QStringLiteral("Test"), container);
+        hidden->setObjectName(QStringLiteral("hidden"));
+        hidden->setVisible(false);
+    }
+    auto *panelLabel = new QLabel(QStringLiteral("shown"), bar);
+    panelLabel->setObjectName(QStringLiteral("shown"));
+    bar->addWidget(panelLabel);
+    auto *emptyPanel = new QLabel(bar);
+    emptyPanel->setObjectName(QStringLiteral("hidden"));
+    bar->addWidget(emptyPanel);
+    emptyPanel->hide();
+    for (const char *name : {"page1", "page2"}) {
+        auto *page = new QWidget;
+        page->setObjectName(QLatin1String(name));
+        pages->addWidget(page);
+    }
+    window.show();
+
+    for (QWidget *container : {panel, static_cast<QWidget *>(frame)})
+        EXPECT_EQ(ChildNames(container), QStringList{QStringLiteral("shown")}) << container->objectName().toStdString();
+    EXPECT_FALSE(ChildNames(bar).contains(QStringLiteral("hidden")));
+    EXPECT_EQ(ChildNames(pages), QStringList{QStringLiteral("page1")});
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(panel);
+    QWidget *hidden = panel->findChild<QWidget *>(QStringLiteral("hidden"));
+    EXPECT_EQ(node->indexOfChild(QAccessible::queryAccessibleInterface(hidden)), -1);
+    EXPECT_EQ(node->child(1), nullptr);
+
+    hidden->show();
+    EXPECT_EQ(ChildNames(panel), (QStringList{QStringLiteral("shown"), QStringLiteral("hidden")}));
+    EXPECT_EQ(node->indexOfChild(QAccessible::queryAccessibleInterface(hidden)), 1);
+    pages->setCurrentIndex(1);
+    EXPECT_EQ(ChildNames(pages), QStringList{QStringLiteral("page2")});
+}
+
+// A window of its own is announced as one: a frame, a dialog while it is
+// modal; a panel inside it stays a panel, and a drawing is a picture.
+TEST(AccessibleTree, AWindowIsAFrameOrADialog)
+{
+    QWidget main;
+    QWidget tool(&main, Qt::Dialog);
+    auto *panel = new QWidget(&tool);
+    auto *drawing = new QWidget(&tool);
+    ExposeAsPicture(drawing);
+    QDialog dialog;
+    const auto role = [](QWidget *W) { return QAccessible::queryAccessibleInterface(W)->role(); };
+
+    EXPECT_EQ(role(&main), QAccessible::Window);
+    EXPECT_EQ(role(&tool), QAccessible::Window);
+    EXPECT_EQ(role(panel), QAccessible::Client);
+    EXPECT_EQ(role(drawing), QAccessible::Graphic);
+    EXPECT_EQ(role(&dialog), QAccessible::Dialog);
+    tool.setWindowModality(Qt::ApplicationModal);
+    EXPECT_EQ(role(&tool), QAccessible::Dialog);
+}
+
+// A drop-down list is named by its label, not by the item it shows.
+TEST(AccessibleTree, ADropDownListIsNamedByItsLabel)
+{
+    QWidget window;
+    auto *label = new QLabel(QStringLiteral("&Variable:"), &window);
+    auto *box = new QComboBox(&window);
+    label->setBuddy(box);
+    box->addItems({QStringLiteral("x"), QStringLiteral("y")});
+    auto *named = new QComboBox(&window);
+    named->setEditable(true);
+    named->setAccessibleName(QStringLiteral("Name"));
+    named->setEditText(QStringLiteral("Typed"));
+    window.show();
+
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(node->role(), QAccessible::ComboBox);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Variable:"));
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("x"));
+    box->setCurrentIndex(1);
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("y"));
+    EXPECT_TRUE(node->state().expandable);
+    ASSERT_EQ(node->childCount(), 1);
+    EXPECT_EQ(node->child(0)->object(), box->view());
+    EXPECT_EQ(node->indexOfChild(node->child(0)), 0);
+
+    QAccessibleInterface *editable = QAccessible::queryAccessibleInterface(named);
+    EXPECT_EQ(editable->text(QAccessible::Name), QStringLiteral("Name"));
+    EXPECT_EQ(editable->text(QAccessible::Value), QStringLiteral("Typed"));
+    EXPECT_TRUE(editable->state().editable);
+    ASSERT_EQ(editable->childCount(), 2);
+    EXPECT_EQ(editable->child(1)->object(), named->lineEdit());
+
+    // Its list drops down and closes by the action a screen reader offers.
+    ASSERT_TRUE(node->actionInterface());
+    EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    node->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(box->view()->isVisible());
+    EXPECT_TRUE(node->state().expanded);
+    node->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_FALSE(box->view()->isVisible());
 }

@@ -126,6 +126,10 @@ TEST_F(TranslationTable, ControlsWithoutWordsOrLabelsAreNamedByTheirHintInTheLan
     auto *keyed = new QLineEdit(&window);
     keyed->setAccessibleName(QStringLiteral("Lower bound"));
     keyed->setProperty(AccessibleNameKey, QStringLiteral("Sum/LowerBound"));
+    keyed->setAccessibleDescription(QStringLiteral("Enter first polynomial here"));
+    keyed->setProperty(AccessibleDescriptionKey, QStringLiteral("Polynomials/EnterFirstPolynomial"));
+    auto *coded = new QPushButton(QStringLiteral("("), &window);
+    NameByKey(coded, QStringLiteral("MainWindow/OpeningBracket"), QStringLiteral("Opening bracket"));
 
     TTranslationTable texts;
     texts.Hint(glyph, "Polynomials", "InsertPowerChar").Text(label, "Derivatives", "Order");
@@ -136,10 +140,15 @@ TEST_F(TranslationTable, ControlsWithoutWordsOrLabelsAreNamedByTheirHintInTheLan
     EXPECT_EQ(NameOf(labelled), QStringLiteral("Order:"));
     EXPECT_EQ(NameOf(named), QStringLiteral("Own name"));
     EXPECT_EQ(NameOf(keyed), QStringLiteral("Lower bound"));
+    EXPECT_EQ(keyed->accessibleDescription(), QStringLiteral("Enter first polynomial here"));
+    EXPECT_EQ(NameOf(coded), QStringLiteral("Opening bracket"));
 
-    Load("sk.txt", "[Polynomials]\nInsertPowerChar=Vložiť znak mocniny\n[Derivatives]\nOrder=&Rád:\n"
-                   "[Sum]\nLowerBound=&Dolná hranica\n");
+    Load("sk.txt", "[Polynomials]\nInsertPowerChar=Vložiť znak mocniny\n"
+                   "EnterFirstPolynomial=Sem zadajte prvý mnohočlen\n[Derivatives]\nOrder=&Rád:\n"
+                   "[Sum]\nLowerBound=&Dolná hranica\n[MainWindow]\nOpeningBracket=Ľavá zátvorka\n");
     texts.Translate();
+    EXPECT_EQ(keyed->accessibleDescription(), QString::fromUtf8("Sem zadajte prvý mnohočlen"));
+    EXPECT_EQ(NameOf(coded), QString::fromUtf8("Ľavá zátvorka"));
     EXPECT_EQ(NameOf(glyph), QString::fromUtf8("Vložiť znak mocniny"));
     EXPECT_EQ(NameOf(labelled), QString::fromUtf8("Rád:"));
     EXPECT_EQ(NameOf(keyed), QString::fromUtf8("Dolná hranica"));
