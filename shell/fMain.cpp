@@ -307,6 +307,7 @@ TMainFrm::TMainFrm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFrm)
     for (QWidget *control : HintNamedControls())
         NameByHint(control);
     ui->LabelDesM->setBuddy(ui->EditDesM);
+    NameKeys();
     m_hintPanel->hide();
 
     FormCreate();
@@ -682,6 +683,7 @@ void TMainFrm::TranslateTexts()
     TProgramTranslator *t = TProgramTranslator::Instance();
     if (!t->IsLoaded())
         return;
+    NameHexDigitKeys();
     m_texts.Translate();
     FitLayout();
     auto tr = [t](const char *section, const char *key, const QString &current) {
@@ -1360,6 +1362,74 @@ QList<QWidget *> TMainFrm::HintNamedControls() const
             findChild<QWidget *>(QStringLiteral("updateInfoImg")),
             ui->UpDownModulo,
             ui->UpDownDesM};
+}
+
+void TMainFrm::NameKeys()
+{
+    // A key whose caption is a sign, a letter or a short form is heard by
+    // what it does: by its hint where that tells it from every other key,
+    // else by a name of its own; the keys of signs alone by their hints as
+    // they change. Each follows the language file.
+    const std::pair<QWidget *, const char *> byHint[] = {
+        {ui->sbRealne, "hntRealNum"},
+        {ui->sbKomplexne, "hntComplexNum"},
+        {ui->sbModulo, "hntModuloNum"},
+        {ui->sbDeg, "hntSwitchToDeg"},
+        {ui->sbRad, "hntSwitchToRad"},
+        {ui->sbGrad, "hntSwitchToGrad"},
+        {ui->sbBin, "hntSwitchToBin"},
+        {ui->sbOct, "hntSwitchToOct"},
+        {ui->sbDec, "hntSwitchToDec"},
+        {ui->sbHex, "hntSwitchToHex"},
+        {ui->CheckBoxHyp, "hntHyp"},
+        {ui->BtnKrat, "hntMultiplication"},
+        {ui->BtnC, "hntC"},
+        {ui->BtnCE, "hntCE"},
+        {ui->BtnSpat, "hntBack"},
+        {ui->BtnMS, "hntMS"},
+        {ui->BtnMR, "hntMR"},
+        {ui->BtnANS, "hntAns"},
+        {ui->BtnAE, "hntAE"},
+        {ui->BtnFaktorial, "hntFact"},
+        {ui->BtnKombinacne, "hntNK"},
+        {ui->BtnPrevratena, "hntInv"},
+        {ui->BtnPi, "hntPi"},
+        {ui->BtnRan, "hntRan"},
+        {ui->sumaBtn, "hntSum"},
+        {ui->derivaciaBtn, "hntDerivative"},
+        {ui->grafBtn, "hntGraph"},
+        {ui->BtnXna2, "hntX2"},
+        {ui->BtnXna3, "hntX3"},
+        {ui->BtnXnaY, "hntXY"},
+        {ui->BtnDruhaOdmocnina, "hntSquareRoot"},
+        {ui->BtnTretiaOdmocnina, "hntCubeRoot"},
+        {ui->BtnOdmocnina, "hntRoot"},
+        {ui->BtnLogy, "hntLogy"},
+        {ui->BtnEnaX, "hntEToX"},
+        {ui->BtnDvaNaX, "hnt2X"},
+        {ui->BtnDesatNaX, "hnt10x"},
+        {ui->BtnAbs, "hntAbs"},
+        {ui->BtnDeg, "hntDeg"},
+        {ui->BtnDms, "hntDms"},
+    };
+    for (const auto &[key, hint] : byHint)
+        NameByKey(key, QStringLiteral("Hints/") + QLatin1String(hint), key->toolTip());
+    // The two brackets share one hint.
+    NameByKey(ui->BitBtn44, QStringLiteral("MainWindow/OpeningBracket"), QStringLiteral("Opening bracket"));
+    NameByKey(ui->BitBtn45, QStringLiteral("MainWindow/ClosingBracket"), QStringLiteral("Closing bracket"));
+    NameHexDigitKeys();
+    NameControlsByHints(this);
+}
+
+void TMainFrm::NameHexDigitKeys()
+{
+    // "C" is also the complex set and the key that clears: the six letter
+    // digits say what they are.
+    const QString digit = TProgramTranslator::Instance()->Translate(
+        QStringLiteral("MainWindow"), QStringLiteral("HexDigit"), QStringLiteral("Hexadecimal digit"));
+    for (const char *name : {"BitBtn39", "BitBtn38", "BitBtn40", "BitBtn41", "BitBtn42", "BitBtn43"})
+        if (auto *key = findChild<QAbstractButton *>(QLatin1String(name)))
+            key->setAccessibleName(digit + u' ' + key->text());
 }
 
 void TMainFrm::NameByHint(QWidget *control)

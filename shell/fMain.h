@@ -165,6 +165,8 @@ private:
     // The controls named by their hints, and the naming.
     QList<QWidget *> HintNamedControls() const;
     void NameByHint(QWidget *control);
+    void NameKeys();
+    void NameHexDigitKeys();
     void ConnectKeys();
     void ConnectModes();
     void ConnectMenus();

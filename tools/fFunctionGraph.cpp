@@ -1,6 +1,7 @@
 #include "tools/fFunctionGraph.h"
 #include "ui_fFunctionGraph.h"
 
+#include "shell/uAccessibility.h"
 #include "shell/uGUIManager.h"
 #include "shell/uMainProgram.h"
 #include "shell/uProgramTranslator.h"
@@ -209,6 +210,7 @@ TFunctionGraphFrm::TFunctionGraphFrm(QWidget *parent)
     }
 
     ui->graphImg->installEventFilter(this);
+    ExposeAsPicture(ui->graphImg);
     m_dragTimer.setSingleShot(true);
     connect(&m_dragTimer, &QTimer::timeout, this, [this] { ApplyDrag(); });
 }

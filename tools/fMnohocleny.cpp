@@ -322,11 +322,7 @@ void TmnohoclenyFrm::TranslateTexts()
 
 void TmnohoclenyFrm::NameControls()
 {
-    // The "^" buttons say what they do in their hint only.
-    for (QPushButton *button : {ui->mocnina1Btn, ui->mocnina2Btn})
-        button->setAccessibleName(button->toolTip());
-    for (QWidget *control : {static_cast<QWidget *>(ui->vysEdt), static_cast<QWidget *>(ui->vysImg)})
-        control->setAccessibleName(ui->vysGpb->title().trimmed());
+    ui->vysImg->setAccessibleName(ui->vysGpb->title().trimmed());
     ui->UpDown1->UpButton()->setAccessibleName(QStringLiteral("n + 1"));
     ui->UpDown1->DownButton()->setAccessibleName(QStringLiteral("n - 1"));
 }

@@ -3,7 +3,8 @@
 // accessibility active for the test program and reads every accessibility
 // event's object as it arrives, as an assistive client does; WalkAccessibleTree
 // reads a whole window, child by child; UnnamedControls lists the controls a
-// screen reader could not name.
+// screen reader could not name, SharedNames the names it could not tell
+// apart, HiddenButExposed the hidden widgets it would still meet.
 //
 // A test that includes this links Qt6::GuiPrivate: Qt keeps the switch that
 // makes accessibility active in its platform layer, which a desktop's
@@ -19,8 +20,13 @@
 #include <QAccessibleInterface>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMultiMap>
 #include <QStringList>
+#include <QTabBar>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +189,116 @@ inline QStringList UnnamedControls(QWidget *Window)
     };
     OnEveryPage(Window, collect);
     return unnamed;
+}
+
+// Every widget of Window that its accessible tree holds, found as a client
+// finds it: from the window's node down, child by child.
+inline QList<QWidget *> ExposedWidgets(QWidget *Window)
+{
+    QList<QWidget *> exposed;
+    const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *Node, int Depth) {
+        if (!Node || !Node->isValid() || Depth > 40)
+            return;
+        if (QObject *object = Node->object(); object && object->isWidgetType())
+            exposed << static_cast<QWidget *>(object);
+        const int children = qMin(Node->childCount(), 400);
+        for (int i = 0; i < children; ++i)
+            walk(Node->child(i), Depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(Window), 0);
+    return exposed;
+}
+
+// A part Qt builds into a control of its own and shows only when needed
+// (the bars of a scroll area, the scroll arrows of a tab bar): the control
+// it belongs to speaks for it.
+inline bool IsQtPart(const QWidget *W)
+{
+    for (const QWidget *p = W; p; p = p->parentWidget()) {
+        if (p->objectName().startsWith(QLatin1String("qt_scrollarea_"))
+            && p->objectName().endsWith(QLatin1String("container")))
+            return true;
+        if (p->parentWidget() && qobject_cast<const QTabBar *>(p->parentWidget()))
+            return true;
+    }
+    return false;
+}
+
+// "objectName (class)" of every widget of the shown Window that is hidden
+// and still in its accessible tree (a menu, a list that drops down and a
+// message are windows of their own and not looked at).
+inline QStringList HiddenButExposed(QWidget *Window)
+{
+    QStringList hidden;
+    for (QWidget *w : ExposedWidgets(Window))
+        if (w->window() == Window && !w->isVisible() && !IsQtPart(w))
+            hidden << QStringLiteral("%1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className()));
+    return hidden;
+}
+
+// The name as it is heard: letter case and runs of blanks make no difference.
+inline QString HeardName(QWidget *W)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(W);
+    return node ? node->text(QAccessible::Name).simplified().toCaseFolded() : QString();
+}
+
+// "name: objectName, objectName" for every name that two or more controls
+// of Window share, on every page of its page controls. A control and a
+// control inside it (a view and what it shows) are one thing.
+inline QStringList SharedNames(QWidget *Window)
+{
+    QStringList shared;
+    const auto collect = [&] {
+        QMultiMap<QString, QWidget *> byName;
+        for (QWidget *w : Window->findChildren<QWidget *>())
+            if (IsControl(w, Window) && !HeardName(w).isEmpty())
+                byName.insert(HeardName(w), w);
+        for (const QString &name : byName.uniqueKeys()) {
+            const QList<QWidget *> controls = byName.values(name);
+            QStringList names;
+            for (QWidget *a : controls) {
+                bool apart = true;
+                for (QWidget *b : controls)
+                    if (a != b && (a->isAncestorOf(b) || b->isAncestorOf(a)))
+                        apart = false;
+                if (apart)
+                    names << a->objectName();
+            }
+            if (names.size() < 2)
+                continue;
+            names.sort();
+            const QString entry = name + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+            if (!shared.contains(entry))
+                shared << entry;
+        }
+    };
+    OnEveryPage(Window, collect);
+    return shared;
+}
+
+// "objectName: name" of every control of Window whose name tells nothing of
+// what it does: no letter or digit in it ("...", "+"), or the value it holds
+// (a list or an edit that no label names is named by its text).
+inline QStringList NamesThatSayNothing(QWidget *Window)
+{
+    QStringList found;
+    const auto collect = [&] {
+        for (QWidget *w : Window->findChildren<QWidget *>()) {
+            if (!IsControl(w, Window))
+                continue;
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(w);
+            const QString name = node ? node->text(QAccessible::Name).trimmed() : QString();
+            if (name.isEmpty())
+                continue; // UnnamedControls
+            const bool words = std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetterOrNumber(); });
+            const bool value = (node->role() == QAccessible::EditableText || node->role() == QAccessible::ComboBox)
+                               && name == node->text(QAccessible::Value).trimmed();
+            const QString entry = w->objectName() + QStringLiteral(": ") + name;
+            if ((!words || value) && !found.contains(entry))
+                found << entry;
+        }
+    };
+    OnEveryPage(Window, collect);
+    return found;
 }

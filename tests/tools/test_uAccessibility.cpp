@@ -3,6 +3,9 @@
 // the windows' buttons are pressed is safe.
 #include "tools/uToolWindows.h"
 
+#include "platform/IniFiles.h"
+#include "shell/uAccessibility.h"
+
 #include "shell/fMain.h"
 #include "shell/fUpravyKonstant.h"
 #include "shell/uMainProgram.h"
@@ -33,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
 #include <QStyleFactory>
@@ -184,6 +188,187 @@ TEST_F(Accessibility, EveryControlOfEveryWindowHasANameInBothLanguages)
             window->hide();
         }
     }
+}
+
+// The texts a screen reader would read in English although the language
+// file has them in Slovak: every value of the English file whose Slovak
+// value differs, keyed by what a reader hears (no accelerator marks, no
+// blanks at the ends).
+QSet<QString> EnglishLeftInSlovak()
+{
+    const auto heard = [](const QString &Text) { return WithoutMnemonic(Text).simplified(); };
+    const TIniFile english(LanguageFile("English.txt"));
+    const TIniFile slovak(LanguageFile("Slovensky.txt"));
+    QSet<QString> englishTexts, slovakTexts;
+    QStringList sections;
+    english.ReadSections(sections);
+    for (const QString &section : sections) {
+        if (section == QLatin1String("Info") || section == QLatin1String("Author"))
+            continue;
+        QStringList keys;
+        english.ReadSection(section, keys);
+        for (const QString &key : keys) {
+            const QString en = heard(english.ReadString(section, key, QString()));
+            const QString sk = heard(slovak.ReadString(section, key, en));
+            if (en.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))) && sk != en)
+                englishTexts << en;
+            slovakTexts << sk;
+        }
+    }
+    return englishTexts - slovakTexts;
+}
+
+// "objectName: text" for every accessible name and description of Window's
+// tree that is one of Texts.
+QStringList TextsHeard(QWidget *Window, const QSet<QString> &Texts)
+{
+    QStringList found;
+    for (QWidget *w : ExposedWidgets(Window)) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(w);
+        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+            const QString text = WithoutMnemonic(node->text(kind)).simplified();
+            if (Texts.contains(text))
+                found << w->objectName() + QStringLiteral(": ") + text;
+        }
+    }
+    return found;
+}
+
+// Each window as a screen reader meets it, in each language: a frame or a
+// dialog, every control it holds named, no two controls named alike unless
+// they are one, no hidden control, and (in Slovak) nothing left in English.
+TEST_F(Accessibility, EveryWindowIsHeardAsItIsShownInBothLanguages)
+{
+    const QSet<QString> english = EnglishLeftInSlovak();
+    ASSERT_GT(english.size(), 300);
+    // The windows that show what the calculator hands them, with something
+    // handed over.
+    TGUIManager *gui = TGUIManager::Instance();
+    gui->FormAs<IFunctionGraphHandOver>(FormId::FunctionGraph)->ShowFunction(QStringLiteral("x^2"));
+    gui->FormAs<IDerivativeHandOver>(FormId::Derivatives)->SetFunction(QStringLiteral("x^2+y"));
+    gui->FormAs<ISeriesHandOver>(FormId::SeriesSum)->SetExpression(QStringLiteral("1/n^2"));
+    for (const char *language : Languages) {
+        UseLanguage(language);
+        QList<QPair<QString, QWidget *>> windows = EveryWindow();
+        windows.prepend({QStringLiteral("Main"), MainFrm});
+        for (const auto &[name, window] : windows) {
+            KeepOpen = window;
+            window->show();
+            QApplication::processEvents();
+            const std::string where = std::string(Shown(language)) + " " + name.toStdString();
+            const QAccessible::Role role = QAccessible::queryAccessibleInterface(window)->role();
+            EXPECT_TRUE(role == QAccessible::Window || role == QAccessible::Dialog) << where << " role " << role;
+            EXPECT_EQ(UnnamedControls(window), QStringList()) << where;
+            EXPECT_EQ(NamesThatSayNothing(window), QStringList()) << where;
+            EXPECT_EQ(SharedNames(window), QStringList()) << where;
+            EXPECT_EQ(HiddenButExposed(window), QStringList()) << where;
+            if (language && language == std::string_view("Slovensky.txt")) {
+                EXPECT_EQ(TextsHeard(window, english), QStringList()) << where;
+            }
+            if (window != MainFrm)
+                window->hide();
+        }
+    }
+}
+
+// The controls whose captions are signs, letters or short forms that more
+// than one control shows (or that say nothing) are heard by what they do.
+TEST_F(Accessibility, ControlsWithCaptionsOfSignsAreHeardByWhatTheyDo)
+{
+    TGUIManager *gui = TGUIManager::Instance();
+    gui->FormAs<IDerivativeHandOver>(FormId::Derivatives)->SetFunction(QStringLiteral("x^2+y"));
+    const auto control = [gui](int Id, const char *Name) -> QWidget * {
+        QWidget *window = MainFrm;
+        if (Id == 100)
+            window = GetUpravyKnizniceFrm(MainFrm);
+        else if (Id >= 0)
+            window = gui->GetForm(Id);
+        return window->findChild<QWidget *>(QLatin1String(Name));
+    };
+    constexpr int Main = -1, LibraryDialog = 100;
+    // clang-format off
+    const struct { int Id; const char *Name; const char *English; const char *Slovak; } names[] = {
+        {Main, "sbKomplexne", "Set of complex numbers", "Množina komplexných čísel"},
+        {Main, "BitBtn40", "Hexadecimal digit C", "Šestnástková číslica C"},
+        {Main, "BtnC", "Delete whole expression and result", "Zmazať celý výraz aj výsledok"},
+        {Main, "BitBtn44", "Opening bracket", "Ľavá zátvorka"},
+        {Main, "BitBtn45", "Closing bracket", "Pravá zátvorka"},
+        {Main, "BtnKrat", "Multiplication", "Násobenie"},
+        {Main, "BtnSpat", "Previous calculation", "Predchádzajúci výpočet"},
+        {Main, "BtnAE", "Convert between algebraic and exponential form of complex number",
+         "Prepnúť medzi algebrickým a exponenciálnym tvarom komplexného čísla"},
+        {Main, "sbDeg", "Switch to degrees", "Prepnúť na stupne"},
+        {Main, "BtnDeg", "Convert angle to degrees (decimal form)", "Previesť uhol na stupne (desatinný tvar)"},
+        {Main, "BtnPlus", "Addition", "Sčítanie"},
+        {FormId::FunctionGraph, "zoomInBtn", "Zoom in", "Priblížiť"},
+        {FormId::FunctionGraph, "gridZoomInBtn", "Denser grid", "Hustejšia mriežka"},
+        {FormId::FunctionGraph, "zoomOutVerticaly", "Zoom out vertically", "Oddialiť zvislo"},
+        {FormId::FunctionGraph, "gridZoomOutVerticalyBtn", "Sparser grid vertically", "Redšia mriežka zvislo"},
+        {FormId::FunctionGraph, "goniometricScaleChb", "Scale in multiples of pi", "Mierka v násobkoch pí"},
+        {FormId::FunctionGraph, "graphImg", "Graph", "Graf"},
+        {FormId::FunctionGraph, "movingPixelCountEdt", "Step of a move in pixels", "Krok posunu v pixeloch"},
+        {FormId::Polynomials, "mocnina1Btn", "Insert power symbol into P", "Vložiť znak mocniny do P"},
+        {FormId::Polynomials, "mocnina2Btn", "Insert power symbol into Q", "Vložiť znak mocniny do Q"},
+        {FormId::Polynomials, "kopirovatVysledokDoPBtn", "Copy result to P", "Kopírovať výsledok do P"},
+        {FormId::Polynomials, "kopirovatVysledokDoQBtn", "Copy result to Q", "Kopírovať výsledok do Q"},
+        {FormId::SeriesSum, "RadioButton1", "Sum", "Súčet"},
+        {FormId::SeriesSum, "RadioButton2", "Product", "Súčin"},
+        {FormId::Derivatives, "premenneCmb", "Variable:", "Premenná:"},
+        {LibraryDialog, "vyberSuborBtn", "Choose file", "Vybrať súbor"},
+    };
+    // clang-format on
+    for (const char *language : Languages) {
+        UseLanguage(language);
+        for (const auto &n : names) {
+            QWidget *w = control(n.Id, n.Name);
+            ASSERT_TRUE(w) << n.Name;
+            const QString expected =
+                QString::fromUtf8(language && language == std::string_view("Slovensky.txt") ? n.Slovak : n.English);
+            // A key named by its hint follows the hint, which the main
+            // window translates in the background.
+            const auto name = [w] { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+            static_cast<void>(QTest::qWaitFor([&] { return name() == expected; }, 2000));
+            EXPECT_EQ(name(), expected) << Shown(language) << " " << n.Name;
+        }
+    }
+    // What the polynomials' edits are for, in the language shown.
+    QWidget *p = control(FormId::Polynomials, "pEdt");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(p)->text(QAccessible::Description),
+              QString::fromUtf8("Sem zadajte prvý mnohočlen"));
+}
+
+// The main window's developer controls are never shown, and a screen
+// reader never meets them; the tool windows and About are windows to it.
+TEST_F(Accessibility, HiddenDeveloperControlsAreNotHeardAndEveryWindowIsAnnounced)
+{
+    const QList<QWidget *> exposed = ExposedWidgets(MainFrm);
+    for (const char *name : {"testBtn", "Button1", "haldaLbl"}) {
+        QWidget *w = MainFrm->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_FALSE(exposed.contains(w)) << name;
+    }
+    QWidget *derivatives = TGUIManager::Instance()->GetForm(FormId::Derivatives);
+    derivatives->show();
+    for (const char *name : {"Edit2", "Edit3", "Button1", "Button2", "Button3"})
+        EXPECT_FALSE(ExposedWidgets(derivatives).contains(derivatives->findChild<QWidget *>(QLatin1String(name))))
+            << name;
+    for (const auto &w : Windows) {
+        if (w.Id == FormId::About)
+            continue;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(TGUIManager::Instance()->GetForm(w.Id))->role(),
+                  QAccessible::Window)
+            << w.Name;
+    }
+    // About is shown modally: a dialog while it is open.
+    QAccessible::Role aboutRole = QAccessible::NoRole;
+    QTimer::singleShot(0, [&aboutRole] {
+        QWidget *about = TGUIManager::Instance()->GetForm(FormId::About);
+        aboutRole = QAccessible::queryAccessibleInterface(about)->role();
+        about->close();
+    });
+    KeepOpen = TGUIManager::Instance()->GetForm(FormId::About);
+    TGUIManager::Instance()->ShowFormModal(FormId::About);
+    EXPECT_EQ(aboutRole, QAccessible::Dialog);
 }
 
 // The graph and polynomials windows keep their own keys.
