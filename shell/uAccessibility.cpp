@@ -5,10 +5,12 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -150,6 +152,10 @@ public:
     QAccessible::Role role() const override
     {
         const QWidget *w = widget();
+        if (const auto *frame = qobject_cast<const QFrame *>(w);
+            frame && QAccessibleWidget::role() == QAccessible::Grouping
+            && (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine))
+            return QAccessible::Separator;
         if (QAccessibleWidget::role() != QAccessible::Client)
             return QAccessibleWidget::role();
         if (w->property(PictureKey).toBool())
@@ -187,15 +193,51 @@ private:
     }
 };
 
+// The program as a screen reader lists it: its windows that are open. A
+// tool window is only hidden when it is closed, and Qt lists every window
+// the program has made, open or not, with all that is in it.
+class TApplicationAccessible : public QAccessibleApplication
+{
+public:
+    int childCount() const override { return int(Children().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAccessibleInterface *> children = Children();
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(Children().indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+
+private:
+    QList<QAccessibleInterface *> Children() const
+    {
+        QList<QAccessibleInterface *> children;
+        const int all = QAccessibleApplication::childCount();
+        for (int i = 0; i < all; ++i) {
+            QAccessibleInterface *child = QAccessibleApplication::child(i);
+            const QObject *object = child ? child->object() : nullptr;
+            if (object && (!object->isWidgetType() || !static_cast<const QWidget *>(object)->isHidden()))
+                children << child;
+        }
+        return children;
+    }
+};
+
 // The containers whose interface Qt makes a plain one, with the role Qt
 // gives them (a widget's most derived class is asked first, so a class of
-// Qt's own with an interface of its own never reaches "QWidget").
+// Qt's own with an interface of its own never reaches "QWidget"). A box
+// drawn around controls is a group, a line a separator: Qt calls both a
+// border, which the desktop's bus names a frame, the role of a window.
 const struct
 {
     const char *ClassName;
     QAccessible::Role Role;
 } Containers[] = {
-    {"QWidget", QAccessible::Client},     {"QFrame", QAccessible::Border},
+    {"QWidget", QAccessible::Client},     {"QFrame", QAccessible::Grouping},
     {"QDialog", QAccessible::Dialog},     {"QStatusBar", QAccessible::StatusBar},
     {"QSplitter", QAccessible::Splitter}, {"QStackedWidget", QAccessible::LayeredPane},
 };
@@ -208,6 +250,8 @@ QAccessibleInterface *ProgramInterfaces(const QString &className, QObject *objec
     if ((className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
         && qobject_cast<QAbstractScrollArea *>(object))
         return new TScrollAreaAccessible(static_cast<QWidget *>(object));
+    if (object && object == qApp && className == QLatin1String("QApplication"))
+        return new TApplicationAccessible;
     if (!object || !object->isWidgetType())
         return nullptr;
     if (className == QLatin1String("QComboBox") && qobject_cast<QComboBox *>(object))

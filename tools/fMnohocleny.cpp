@@ -2,6 +2,7 @@
 #include "ui_fMnohocleny.h"
 
 #include "core/uCommon.h"
+#include "shell/uAccessibility.h"
 #include "shell/uShellCommon.h"
 
 #include <QClipboard>
@@ -322,6 +323,9 @@ void TmnohoclenyFrm::TranslateTexts()
 
 void TmnohoclenyFrm::NameControls()
 {
+    // The drawing of the result is heard as a picture, its text as its
+    // description.
+    ExposeAsPicture(ui->vysImg);
     ui->vysImg->setAccessibleName(ui->vysGpb->title().trimmed());
     ui->UpDown1->UpButton()->setAccessibleName(QStringLiteral("n + 1"));
     ui->UpDown1->DownButton()->setAccessibleName(QStringLiteral("n - 1"));

@@ -166,8 +166,35 @@ TEST(AccessibleTree, AHiddenControlIsNotInTheTree)
     EXPECT_EQ(ChildNames(pages), QStringList{QStringLiteral("page2")});
 }
 
+// A window that is closed (a tool window is only hidden) is not listed
+// among the program's windows until it is open again.
+TEST(AccessibleTree, AClosedWindowIsNotListed)
+{
+    QWidget open;
+    open.setObjectName(QStringLiteral("open"));
+    QWidget closed;
+    closed.setObjectName(QStringLiteral("closed"));
+    open.show();
+    closed.show();
+    closed.hide();
+    const auto listed = [] {
+        QStringList names;
+        QAccessibleInterface *program = QAccessible::queryAccessibleInterface(qApp);
+        for (int i = 0; i < program->childCount(); ++i)
+            names << program->child(i)->object()->objectName();
+        return names;
+    };
+    EXPECT_TRUE(listed().contains(QStringLiteral("open")));
+    EXPECT_FALSE(listed().contains(QStringLiteral("closed")));
+    closed.show();
+    EXPECT_TRUE(listed().contains(QStringLiteral("closed")));
+    QAccessibleInterface *program = QAccessible::queryAccessibleInterface(qApp);
+    EXPECT_EQ(program->child(program->indexOfChild(QAccessible::queryAccessibleInterface(&closed)))->object(), &closed);
+}
+
 // A window of its own is announced as one: a frame, a dialog while it is
-// modal; a panel inside it stays a panel, and a drawing is a picture.
+// modal; nothing inside it is (a box is a group, a line a separator), a
+// panel stays a panel and a drawing is a picture.
 TEST(AccessibleTree, AWindowIsAFrameOrADialog)
 {
     QWidget main;
@@ -175,6 +202,10 @@ TEST(AccessibleTree, AWindowIsAFrameOrADialog)
     auto *panel = new QWidget(&tool);
     auto *drawing = new QWidget(&tool);
     ExposeAsPicture(drawing);
+    auto *box = new QFrame(&tool);
+    box->setFrameShape(QFrame::Box);
+    auto *line = new QFrame(&tool);
+    line->setFrameShape(QFrame::HLine);
     QDialog dialog;
     const auto role = [](QWidget *W) { return QAccessible::queryAccessibleInterface(W)->role(); };
 
@@ -182,6 +213,8 @@ TEST(AccessibleTree, AWindowIsAFrameOrADialog)
     EXPECT_EQ(role(&tool), QAccessible::Window);
     EXPECT_EQ(role(panel), QAccessible::Client);
     EXPECT_EQ(role(drawing), QAccessible::Graphic);
+    EXPECT_EQ(role(box), QAccessible::Grouping);
+    EXPECT_EQ(role(line), QAccessible::Separator);
     EXPECT_EQ(role(&dialog), QAccessible::Dialog);
     tool.setWindowModality(Qt::ApplicationModal);
     EXPECT_EQ(role(&tool), QAccessible::Dialog);

@@ -234,9 +234,20 @@ QStringList TextsHeard(QWidget *Window, const QSet<QString> &Texts)
     return found;
 }
 
+// The program's windows as a screen reader lists them.
+QList<QObject *> ListedWindows()
+{
+    QList<QObject *> windows;
+    QAccessibleInterface *program = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; i < program->childCount(); ++i)
+        windows << program->child(i)->object();
+    return windows;
+}
+
 // Each window as a screen reader meets it, in each language: a frame or a
-// dialog, every control it holds named, no two controls named alike unless
-// they are one, no hidden control, and (in Slovak) nothing left in English.
+// dialog, listed while it is open, every control it holds named, no two
+// controls named alike unless they are one, no hidden control, and (in
+// Slovak) nothing left in English.
 TEST_F(Accessibility, EveryWindowIsHeardAsItIsShownInBothLanguages)
 {
     const QSet<QString> english = EnglishLeftInSlovak();
@@ -258,6 +269,14 @@ TEST_F(Accessibility, EveryWindowIsHeardAsItIsShownInBothLanguages)
             const std::string where = std::string(Shown(language)) + " " + name.toStdString();
             const QAccessible::Role role = QAccessible::queryAccessibleInterface(window)->role();
             EXPECT_TRUE(role == QAccessible::Window || role == QAccessible::Dialog) << where << " role " << role;
+            // Nothing inside a window is announced as a window of its own.
+            for (QWidget *w : ExposedWidgets(window)) {
+                const QAccessible::Role inner = QAccessible::queryAccessibleInterface(w)->role();
+                EXPECT_TRUE(
+                    w == window
+                    || (inner != QAccessible::Window && inner != QAccessible::Dialog && inner != QAccessible::Border))
+                    << where << " " << w->objectName().toStdString() << " role " << inner;
+            }
             EXPECT_EQ(UnnamedControls(window), QStringList()) << where;
             EXPECT_EQ(NamesThatSayNothing(window), QStringList()) << where;
             EXPECT_EQ(SharedNames(window), QStringList()) << where;
@@ -265,8 +284,11 @@ TEST_F(Accessibility, EveryWindowIsHeardAsItIsShownInBothLanguages)
             if (language && language == std::string_view("Slovensky.txt")) {
                 EXPECT_EQ(TextsHeard(window, english), QStringList()) << where;
             }
-            if (window != MainFrm)
+            EXPECT_TRUE(ListedWindows().contains(window)) << where;
+            if (window != MainFrm) {
                 window->hide();
+                EXPECT_FALSE(ListedWindows().contains(window)) << where << " closed";
+            }
         }
     }
 }
