@@ -136,18 +136,54 @@ private:
     }
 };
 
-// A widget that holds others (a window, a panel, a page stack, a status
-// bar, a splitter), as Qt exposes it, less its hidden children: Qt lists
-// every child widget, so a control hidden with setVisible(false) (a
-// developer's button, an error label with nothing to say, the pages behind
-// the shown one) would still be read out. A top-level window is a frame, or
-// a dialog while it is modal, the roles on which a screen reader announces a
-// window that becomes active; Qt gives a plain widget the role of a filler
-// even when it is a window of its own.
-class TContainerAccessible : public QAccessibleWidget
+// A node of Qt's without the children that are hidden widgets: Qt lists
+// every child widget and every window, so a control hidden with
+// setVisible(false) (a developer's button, an error label with nothing to
+// say, the pages behind the shown one) and a tool window that is closed
+// (only hidden) would still be read out.
+template <class Base>
+class TShownChildren : public Base
 {
 public:
-    TContainerAccessible(QWidget *container, QAccessible::Role role) : QAccessibleWidget(container, role) {}
+    using Base::Base;
+
+    int childCount() const override { return int(Children().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAccessibleInterface *> children = Children();
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(Children().indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+
+private:
+    QList<QAccessibleInterface *> Children() const
+    {
+        QList<QAccessibleInterface *> children;
+        const int all = Base::childCount();
+        for (int i = 0; i < all; ++i) {
+            QAccessibleInterface *child = Base::child(i);
+            const QObject *object = child ? child->object() : nullptr;
+            if (object && (!object->isWidgetType() || !static_cast<const QWidget *>(object)->isHidden()))
+                children << child;
+        }
+        return children;
+    }
+};
+
+// A widget that holds others (a window, a panel, a page stack, a status
+// bar, a splitter), with its shown children. A top-level window is a frame,
+// or a dialog while it is modal, the roles on which a screen reader
+// announces a window that becomes active; Qt gives a plain widget the role
+// of a filler even when it is a window of its own.
+class TContainerAccessible : public TShownChildren<QAccessibleWidget>
+{
+public:
+    TContainerAccessible(QWidget *container, QAccessible::Role role) : TShownChildren(container, role) {}
 
     QAccessible::Role role() const override
     {
@@ -164,68 +200,10 @@ public:
             return QAccessible::Client;
         return w->windowModality() == Qt::NonModal ? QAccessible::Window : QAccessible::Dialog;
     }
-
-    int childCount() const override { return int(Children().size()); }
-
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QAccessibleInterface *> children = Children();
-        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return int(Children().indexOf(const_cast<QAccessibleInterface *>(child)));
-    }
-
-private:
-    QList<QAccessibleInterface *> Children() const
-    {
-        QList<QAccessibleInterface *> children;
-        const int all = QAccessibleWidget::childCount();
-        for (int i = 0; i < all; ++i) {
-            QAccessibleInterface *child = QAccessibleWidget::child(i);
-            const QObject *object = child ? child->object() : nullptr;
-            if (object && (!object->isWidgetType() || !static_cast<const QWidget *>(object)->isHidden()))
-                children << child;
-        }
-        return children;
-    }
 };
 
-// The program as a screen reader lists it: its windows that are open. A
-// tool window is only hidden when it is closed, and Qt lists every window
-// the program has made, open or not, with all that is in it.
-class TApplicationAccessible : public QAccessibleApplication
-{
-public:
-    int childCount() const override { return int(Children().size()); }
-
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QAccessibleInterface *> children = Children();
-        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return int(Children().indexOf(const_cast<QAccessibleInterface *>(child)));
-    }
-
-private:
-    QList<QAccessibleInterface *> Children() const
-    {
-        QList<QAccessibleInterface *> children;
-        const int all = QAccessibleApplication::childCount();
-        for (int i = 0; i < all; ++i) {
-            QAccessibleInterface *child = QAccessibleApplication::child(i);
-            const QObject *object = child ? child->object() : nullptr;
-            if (object && (!object->isWidgetType() || !static_cast<const QWidget *>(object)->isHidden()))
-                children << child;
-        }
-        return children;
-    }
-};
+// The program, with the windows that are open.
+using TApplicationAccessible = TShownChildren<QAccessibleApplication>;
 
 // The containers whose interface Qt makes a plain one, with the role Qt
 // gives them (a widget's most derived class is asked first, so a class of

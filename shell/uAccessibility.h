@@ -16,6 +16,12 @@ class QWidget;
 // for children by the count it read earlier, and a scroll bar that has come
 // or gone since then moves that end (Qt 6.4's own interface then reads past
 // its list and the program dies).
+//
+// The program and its plain containers (windows, panels, boxes, page
+// stacks, status bars, splitters) list only what is shown: a hidden control
+// or a closed window is not read out. A window is a frame (a dialog while
+// modal), never a filler; a box or line inside it is not a frame. A
+// drop-down list is named by its label, not by the item it shows.
 void InstallAccessibleInterfaces();
 
 // Text without its mnemonic marks, as a screen reader is to read it: "&&"
