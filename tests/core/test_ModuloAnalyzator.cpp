@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <ostream>
 
 // Readable failure messages for texts.
@@ -101,7 +102,9 @@ TEST_F(ModuloAnalyzer, DivisionWithoutInverseIsADivisionByZero)
     // clang-format off
     const Case cases[] = {
         {7, u"4/0", 25, u""},  {7, u"4/7", 25, u""},  {7, u"2*(1/0)+1", 25, u""},
+        {7, u"4/1", 0, u"4"},  {7, u"4/6", 0, u"3"},
         {6, u"5/2", 25, u""},  {6, u"5/3", 25, u""},  {6, u"5/5", 0, u"1"}, {6, u"1/5", 0, u"5"},
+        {6, u"5/1", 0, u"5"},
         {1, u"3+4", 0, u"0"},  {1, u"1/1", 25, u""},
         {0, u"1+1", 25, u""},  {0, u"3", 25, u""},
     };
@@ -114,6 +117,34 @@ TEST_F(ModuloAnalyzer, DivisionWithoutInverseIsADivisionByZero)
         EXPECT_EQ(o.Err.ErrorEnd, 0);
         if (c.code == 0) {
             EXPECT_EQ(o.Value, QString::fromUtf16(c.value)) << QString::fromUtf16(c.expr).toStdString();
+        }
+    }
+}
+
+// Every quotient against the definition: q * B = A modulo m for each divisor
+// with an inverse (1 and m - 1 included), code 25 for each without one.
+TEST_F(ModuloAnalyzer, EveryQuotientMeetsTheDefinition)
+{
+    for (const int m : {7, 12}) {
+        Modulus = quint16(m);
+        for (int b = 0; b < m; ++b) {
+            const bool invertible = b != 0 && std::gcd(b, m) == 1;
+            for (int a = 0; a < m; ++a) {
+                const QString expr = QString::number(a) + u'/' + QString::number(b);
+                SCOPED_TRACE(testing::Message() << "mod " << m << ": " << expr.toStdString());
+                const Outcome o = Evaluate(expr);
+                if (!invertible) {
+                    EXPECT_EQ(o.Err.ErrorCode, 25);
+                    continue;
+                }
+                ASSERT_EQ(o.Err.ErrorCode, 0);
+                bool read = false;
+                const int q = o.Value.toInt(&read);
+                ASSERT_TRUE(read) << o.Value.toStdString();
+                EXPECT_GE(q, 0);
+                EXPECT_LT(q, m);
+                EXPECT_EQ(q * b % m, a);
+            }
         }
     }
 }
