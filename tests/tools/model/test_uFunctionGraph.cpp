@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <ostream>
@@ -98,6 +99,107 @@ TEST(GraphTrigonometry, RecognisedByFunctionNamesInAnyCase)
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsTrigonometricExpression(QString::fromUtf8(c.Text)), c.Trigonometric) << c.Text;
+}
+
+// Pixels are rounded halves up (a value within 1/65536 of a half counts as
+// the half) and stop at the limit, NaN and infinities included.
+TEST(GraphPixels, RoundedAndClampedAtTheLimit)
+{
+    constexpr qint32 Big = 1 << 30;
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    const struct
+    {
+        Extended Value;
+        qint32 Limit, Pixel;
+    } cases[] = {
+        {0, Big, 0},
+        {2.5L, Big, 3},
+        {-2.5L, Big, -2},
+        {2.5L - std::ldexp(1.0L, -18), Big, 3},
+        {2.5L - std::ldexp(1.0L, -10), Big, 2},
+        {Big - 1, Big, Big - 1},
+        {Big - 0.75L, Big, Big - 1},
+        {Big, Big, Big},
+        {Big + 1, Big, Big},
+        {-Big + 1, Big, -Big + 1},
+        {-Big, Big, -Big},
+        {-Big - 1, Big, -Big},
+        {1e4000L, Big, Big},
+        {inf, Big, Big},
+        {-inf, Big, -Big},
+        {nan, Big, Big},
+        {32766.4L, 32767, 32766},
+        {32767, 32767, 32767},
+        {32768, 32767, 32767},
+        {-32767, 32767, -32767},
+        {-32768, 32767, -32767},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClampPixel(c.Value, c.Limit), c.Pixel) << double(c.Value) << " within " << c.Limit;
+    EXPECT_EQ(ClampPixel(Extended(Big) + 1), Big) << "the default limit";
+}
+
+// A sample is part of the curve strictly inside the band: 5 pixels beyond
+// the picture's first and last columns, from Height - 32700 up to
+// Height + 30000 pixels above the bottom row. At each edge, one pixel inside
+// and one beyond, in a view at the origin and in one moved and scaled.
+TEST(GraphPixels, VisibleBandEndsAtItsEdges)
+{
+    TGraphState plain;
+    plain.Width = 715;
+    plain.Height = 313;
+    plain.ScaleX = plain.ScaleY = 1;
+    TGraphState moved = plain;
+    moved.OriginX = 3;
+    moved.OriginY = -2;
+    moved.ScaleX = 0.5L;
+    moved.ScaleY = 0.25L;
+    const TFunctionInGraph f;
+    for (const TGraphState &view : {plain, moved}) {
+        SCOPED_TRACE(testing::Message() << "origin " << double(view.OriginX) << ", " << double(view.OriginY));
+        const Extended xMin = view.XAtPixel(-5), xMax = view.XAtPixel(view.Width + 5);
+        const Extended yLow = view.YAtPixel(view.Height - 32700), yHigh = view.YAtPixel(view.Height + 30000);
+        // At, inside and beyond each edge, with the other coordinate inside.
+        const struct
+        {
+            Extended X, Y;
+            bool Visible;
+        } samples[] = {
+            {xMin, 0, false},
+            {xMin + view.ScaleX, 0, true},
+            {xMin - view.ScaleX, 0, false},
+            {xMax, 0, false},
+            {xMax - view.ScaleX, 0, true},
+            {xMax + view.ScaleX, 0, false},
+            {100 * view.ScaleX, yLow, false},
+            {100 * view.ScaleX, yLow + view.ScaleY, true},
+            {100 * view.ScaleX, yLow - view.ScaleY, false},
+            {100 * view.ScaleX, yHigh, false},
+            {100 * view.ScaleX, yHigh - view.ScaleY, true},
+            {100 * view.ScaleX, yHigh + view.ScaleY, false},
+        };
+        for (const auto &s : samples) {
+            EXPECT_EQ(f.IsVisible(view, TFunctionValue{s.X, s.Y, true}), s.Visible)
+                << "x " << double(s.X) << ", y " << double(s.Y);
+            EXPECT_FALSE(f.IsVisible(view, TFunctionValue{s.X, s.Y, false})) << "an undefined sample";
+        }
+        // The pixels of the band's last visible points: rows -30000 to
+        // 32698, columns -4 to 719.
+        EXPECT_EQ(f.PixelY(view, yHigh - view.ScaleY), -30000);
+        EXPECT_EQ(f.PixelY(view, yLow + view.ScaleY), 32698);
+        EXPECT_EQ(f.PixelX(view, xMin + view.ScaleX), -4);
+        EXPECT_EQ(f.PixelX(view, xMax - view.ScaleX), 719);
+        // The picture's first and last pixels, and one beyond each.
+        EXPECT_EQ(f.PixelX(view, view.XAtPixel(0)), 0);
+        EXPECT_EQ(f.PixelX(view, view.XAtPixel(714)), 714);
+        EXPECT_EQ(f.PixelX(view, view.XAtPixel(-1)), -1);
+        EXPECT_EQ(f.PixelX(view, view.XAtPixel(715)), 715);
+        EXPECT_EQ(f.PixelY(view, view.YAtPixel(0)), 312);
+        EXPECT_EQ(f.PixelY(view, view.YAtPixel(312)), 0);
+        EXPECT_EQ(f.PixelY(view, view.YAtPixel(-1)), 313);
+        EXPECT_EQ(f.PixelY(view, view.YAtPixel(313)), -1);
+    }
 }
 
 TEST_F(GraphModel, RepaintPanAndZoomEvaluateOnlyWhatIsNew)

@@ -141,6 +141,104 @@ TEST_F(GraphPicture, DottedGridFollowsThePan)
     EXPECT_LE(CountInColumns(Picture, c0 + 40, c0 + 40, Grey), 8);
 }
 
+// Grid lines on the picture's first and last columns and rows are dotted
+// to their last device pixel, at every device pixel ratio, and nothing is
+// painted past them; the scale numbers stand at the same lines.
+TEST(GraphPictureEdges, GridLinesOnTheFirstAndLastPixels)
+{
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+        // 32 pixels a unit, 65 x 65 pixels: lines at 0, 32 and 64 each way,
+        // the axes far outside.
+        QImage picture = NewGraphCanvas(QSize(65, 65), ratio);
+        TFunctionGraph graph(&picture, 65, 65, nullptr, nullptr);
+        graph.DevicePixelRatio = ratio;
+        graph.View.ScaleX = graph.View.ScaleY = 1.0L / 32;
+        graph.View.OriginX = graph.View.OriginY = -1;
+        graph.Redraw();
+        ASSERT_EQ(picture.size(), QSize(qCeil(65 * ratio), qCeil(65 * ratio)));
+        const int last = picture.width() - 1;
+        // Dots in every other pixel along each line: along a column, the
+        // device rows at the middle of each pixel.
+        const auto dotsAlongColumn = [&](int deviceColumn) {
+            int n = 0;
+            for (int p = 0; p < 65; ++p)
+                n += picture.pixel(deviceColumn, int((p + 0.5) * ratio)) == Grey;
+            return n;
+        };
+        const auto dotsAlongRow = [&](int deviceRow) {
+            int n = 0;
+            for (int p = 0; p < 65; ++p)
+                n += picture.pixel(int((p + 0.5) * ratio), deviceRow) == Grey;
+            return n;
+        };
+        for (const int device : {0, last, int(32.5 * ratio)}) {
+            EXPECT_GE(dotsAlongColumn(device), 32) << "column " << device;
+            EXPECT_GE(dotsAlongRow(device), 32) << "row " << device;
+        }
+        // Beside the lines only the crossing lines' dots.
+        for (const int device : {int(1.5 * ratio), int(63.5 * ratio)}) {
+            EXPECT_LE(dotsAlongColumn(device), 3) << "column " << device;
+            EXPECT_LE(dotsAlongRow(device), 3) << "row " << device;
+        }
+        int black = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                black += picture.pixel(x, y) == Black;
+        EXPECT_EQ(black, 0) << "no axis";
+    }
+    QImage picture(65, 65, QImage::Format_RGB32);
+    TFunctionGraph graph(&picture, 65, 65, nullptr, nullptr);
+    graph.View.ScaleX = graph.View.ScaleY = 1.0L / 32;
+    graph.View.OriginX = graph.View.OriginY = -1;
+    QStringList texts;
+    for (const TScaleLabel &label : graph.HorizontalScaleLabels(QRect(0, 0, 65, 65)))
+        texts << QString::number(label.Pixel) + u':' + label.Text;
+    EXPECT_EQ(texts.join(u' '), "0:1 32:2 64:3");
+    texts.clear();
+    for (const TScaleLabel &label : graph.VerticalScaleLabels(QRect(0, 0, 65, 65)))
+        texts << QString::number(label.Pixel) + u':' + label.Text;
+    EXPECT_EQ(texts.join(u' '), "64:1 32:2 0:3");
+}
+
+// An axis on the picture's first or last row or column is drawn; one pixel
+// beyond, it is not.
+TEST(GraphPictureEdges, AxesOnTheFirstAndLastPixels)
+{
+    const struct
+    {
+        Extended Origin; // in pixels: the axis's column, or its level above the bottom row
+        int Pixel;       // the column or row drawn, -1 for none
+    } cases[] = {
+        {0, 0}, {64, 64}, {-1, -1}, {65, -1}, {32, 32},
+    };
+    for (const auto &c : cases) {
+        for (const bool vertical : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (vertical ? "y axis at column " : "x axis at level ") << double(c.Origin));
+            QImage picture(65, 65, QImage::Format_RGB32);
+            TFunctionGraph graph(&picture, 65, 65, nullptr, nullptr);
+            graph.View.ScaleX = graph.View.ScaleY = 1.0L / 32;
+            // The other axis far outside.
+            graph.View.OriginX = vertical ? c.Origin / 32 : -10;
+            graph.View.OriginY = vertical ? -10 : c.Origin / 32;
+            graph.Redraw();
+            QList<int> drawn;
+            for (int p = 0; p < 65; ++p) {
+                int black = 0;
+                for (int q = 0; q < 65; ++q)
+                    black += (vertical ? picture.pixel(p, q) : picture.pixel(q, p)) == Black;
+                if (black == 65)
+                    drawn << p;
+                else
+                    EXPECT_EQ(black, 0) << "pixels of an axis at " << p;
+            }
+            const int expected = c.Pixel < 0 ? -1 : vertical ? c.Pixel : 64 - c.Pixel;
+            EXPECT_EQ(drawn, expected < 0 ? QList<int>() : QList<int>{expected});
+        }
+    }
+}
+
 TEST_F(GraphPicture, AxesFarAwayAndCurveInTheMiddle)
 {
     Graph->AddFunction("x+1000");
