@@ -72,12 +72,15 @@ constexpr Extended Pow10Exact[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1
 // other value.
 bool Digits18Exact(Extended v, quint64 &digits, int &exponent)
 {
+    // Only the x87 format's mantissa fits one 64-bit word; a wider long
+    // double (the 128-bit one of 64-bit ARM) takes the C library's path.
+    if constexpr (!IsX87Extended)
+        return false;
     if (!(v >= 0.01L && v < 1e18L))
         return false;
     // The mantissa and exponent straight from the 80-bit format, which holds
     // the leading 1 of a normal value (all of this range is normal) as the
     // top bit: V = M * 2^(biased exponent - 16383 - 63).
-    static_assert(std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::max_exponent == 16384);
     quint64 m = 0;
     quint16 signAndExponent = 0;
     std::memcpy(&m, &v, sizeof m);

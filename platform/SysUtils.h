@@ -2,17 +2,39 @@
 // Our own counterpart of the original platform's run-time library: the
 // exception classes whose kinds the calculator maps to error codes, the
 // process-wide decimal separator, and conversions between numbers and text.
-// 80-bit values are long double and are never converted through double.
+// Extended values are long double and are never converted through double.
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
+#include <bit>
 #include <exception>
 #include <limits>
 #include <string>
 
+// The calculator's floating-point type: the machine's long double. On x86
+// that is the x87 80-bit format (64-bit mantissa), the one every figure of
+// the program and of its tests is made for. Where long double is wider, as
+// the 128-bit IEEE format of 64-bit ARM (113-bit mantissa, the same
+// exponent range), the engine builds and passes its tests as well
+// (scripts/cross-test-arm64.sh), and differs in this:
+// - Results carry 113 bits between operations, so one that depends on how
+//   the 80-bit value rounds differs in its last shown places (the last
+//   digit of 11^866.772, or of a product shown with 15 digits or more), and
+//   so do functions where that rounding is all there is: tan(90) in degrees,
+//   at its pole, is about 4E33 instead of -4E19, and sin(1E25) in degrees
+//   -0.984 808 (the true value) instead of -0.931 672.
+// - The smallest denormal is 2^-16494 (6.5E-4966), not 2^-16445 (3.6E-4951);
+//   the largest value, and so every overflow, stays the same.
+// - Decimal digits come from the C library, exact as well but slower: only
+//   the x87 mantissa fits the one 64-bit word of the fast path.
+// The one test figure that belongs to the 80-bit format, the smallest
+// denormal in test_SysUtils, names both.
 using Extended = long double;
-static_assert(std::numeric_limits<Extended>::digits == 64, "Extended must be the x87 80-bit format");
+// Extended is the x87 format, whose bytes a fast path may read directly.
+inline constexpr bool IsX87Extended = std::numeric_limits<Extended>::digits == 64
+                                      && std::numeric_limits<Extended>::max_exponent == 16384
+                                      && std::endian::native == std::endian::little;
 
 // ---------------------------------------------------------------- exceptions
 

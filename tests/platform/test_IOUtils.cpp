@@ -215,6 +215,8 @@ TEST(WriteFileAtomically, AKillBeforeTheRenameLeavesTheOldFile)
         ADD_FAILURE() << "the save went past its hook";
         return;
     }
+    if (const QString whyNot = WhyNoChildProcess(); !whyNot.isEmpty())
+        GTEST_SKIP() << whyNot.toStdString();
     TempProgramDir dir;
     const QByteArray old = Lines(3000, 'o');
     dir.write("settings.ini", old);

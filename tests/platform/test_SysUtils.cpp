@@ -59,7 +59,10 @@ TEST(FloatToStr, GeneralFormatWith15Digits)
         {1e300L, "1E300"},
         {1e-4000L, "1E-4000"},
         {std::numeric_limits<Extended>::max(), "1.18973149535723E4932"},
-        {std::numeric_limits<Extended>::denorm_min(), "3.64519953188247E-4951"},
+        // The smallest denormal of the x87 format, or of the 128-bit one
+        // (64-bit ARM), which goes 49 binary places further.
+        {std::numeric_limits<Extended>::denorm_min(),
+         IsX87Extended ? "3.64519953188247E-4951" : "6.47517511943803E-4966"},
         {Inf, "INF"},
         {-Inf, "-INF"},
         {NaN, "NAN"},

@@ -18,6 +18,14 @@ QString ChildRole()
     return qEnvironmentVariable(ChildRoleVariable);
 }
 
+QString WhyNoChildProcess()
+{
+    const QString emulator = qEnvironmentVariable("TANDOREL_TEST_EMULATOR");
+    if (emulator.isEmpty())
+        return QString();
+    return QStringLiteral("no child process can be started under the emulator ") + emulator.section(u' ', 0, 0);
+}
+
 TChildRun RunCurrentTestInChild(const QStringList &Prefix, const QProcessEnvironment &Env)
 {
     TChildRun run;
@@ -62,6 +70,9 @@ bool OnSmallFilesystem(int KiB, QString &WhyNot)
         return true;
     }
 
+    WhyNot = WhyNoChildProcess();
+    if (!WhyNot.isEmpty())
+        return false;
     QTemporaryDir mountPoint;
     if (!mountPoint.isValid()) {
         ADD_FAILURE() << "no temporary folder";

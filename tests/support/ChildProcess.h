@@ -21,6 +21,12 @@ struct TChildRun
 // command Prefix (may be empty), with Env added to the environment.
 TChildRun RunCurrentTestInChild(const QStringList &Prefix, const QProcessEnvironment &Env);
 
+// Why no child can be started here, or empty. A test built for another
+// processor runs under qemu-user (TANDOREL_TEST_EMULATOR names it), which
+// refuses the clone (with a process file descriptor) that Qt starts every
+// process with.
+QString WhyNoChildProcess();
+
 // Environment variable that tells a child what it is for.
 inline constexpr char ChildRoleVariable[] = "TANDOREL_TEST_CHILD_ROLE";
 // The role of this process: empty in the test run itself.
