@@ -21,9 +21,8 @@
 // - Results carry 113 bits between operations, so one that depends on how
 //   the 80-bit value rounds differs in its last shown places (the last
 //   digit of 11^866.772, or of a product shown with 15 digits or more), and
-//   so do functions where that rounding is all there is: tan(90) in degrees,
-//   at its pole, is about 4E33 instead of -4E19, and sin(1E25) in degrees
-//   -0.984 808 (the true value) instead of -0.931 672.
+//   so do functions where that rounding is all there is: sin(1E25) in
+//   degrees is -0.984 808 (the true value) instead of -0.931 672.
 // - The smallest denormal is 2^-16494 (6.5E-4966), not 2^-16445 (3.6E-4951);
 //   the largest value, and so every overflow, stays the same.
 // - Decimal digits come from the C library, exact as well but slower: only
