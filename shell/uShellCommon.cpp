@@ -6,7 +6,9 @@
 #include "shell/uDisk.h"
 #include "shell/uNetworkModule.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +24,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QResource>
 #include <QTextEdit>
@@ -101,6 +105,55 @@ bool IsKeyDown(int virtualKey)
 bool IsShiftDown()
 {
     return IsKeyDown(VK_SHIFT);
+}
+
+namespace {
+
+bool IsContextMenuKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (key == Qt::Key_F10)
+        return modifiers == Qt::ShiftModifier;
+    return key == Qt::Key_Menu && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier);
+}
+
+// Some desktops turn the Menu key into a context menu themselves, none does
+// so for Shift+F10. The key reaches the control with the focus first; an
+// open menu takes the keys itself, so a key that a desktop has already
+// turned into a menu finds that menu and not the control here.
+class TContextMenuKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *focus = QApplication::focusWidget();
+        if (watched != focus || !IsContextMenuKey(key->key(), key->modifiers()) || !focus->isEnabled()
+            || QApplication::activePopupWidget())
+            return false;
+        QPoint at = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        if (!focus->rect().contains(at))
+            at = focus->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), key->modifiers());
+        QApplication::sendEvent(focus, &menu);
+        return menu.isAccepted();
+    }
+};
+
+} // namespace
+
+void InstallContextMenuKeys()
+{
+    static QPointer<TContextMenuKeys> installed;
+    if (installed || !qApp)
+        return;
+    installed = new TContextMenuKeys(qApp);
+    qApp->installEventFilter(installed);
 }
 
 void NumericEditFilter(const QString &text, int caretPos, QChar &key)
@@ -502,6 +555,7 @@ TTandorelApplication::TTandorelApplication(int &argc, char **argv) : QApplicatio
     setDesktopFileName(QStringLiteral("org.tandorel.Tandorel"));
     setWindowIcon(ProgramIcon());
     InstallAccessibleInterfaces();
+    InstallContextMenuKeys();
 }
 
 namespace {

@@ -57,6 +57,12 @@ inline constexpr int VK_MENU = 0x12;
 bool IsKeyDown(int virtualKey);
 bool IsShiftDown();
 
+// Shift+F10 and the Menu key open the context menu of the control that has
+// the focus, in every window, as a right click opens it: the menu comes up
+// at the control's caret or current item (the control's centre when it has
+// none). Call it once the application object exists; a repeat does nothing.
+void InstallContextMenuKeys();
+
 // Typing filter of number edits: Key (the typed character) becomes QChar(0)
 // when refused. Text is the edit's text before the key, CaretPos the number
 // of characters before the caret.

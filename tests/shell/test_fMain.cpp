@@ -887,6 +887,33 @@ TEST_F(MainWindow, ShrinkKeyHidesTheScientificRows)
     EXPECT_TRUE(Form->statusBar()->isVisible());
 }
 
+// Shift+F10 opens the context menu of the input and of the result as the
+// Menu key does, at the control; F10 alone opens none.
+TEST_F(MainWindow, ShiftF10AndTheMenuKeyOpenTheContextMenus)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    Type(QStringLiteral("2+3"));
+    Form->ShowResult(QStringLiteral("5"));
+    auto *result = Form->findChild<QLineEdit *>(QStringLiteral("vysledokEdt"));
+    const std::pair<QWidget *, const char *> controls[] = {{Input, "PopupMenu1"}, {result, "PopupMenu2"}};
+    for (const auto &[control, name] : controls) {
+        for (const auto &[key, modifiers] :
+             {std::pair{Qt::Key_F10, Qt::ShiftModifier}, {Qt::Key_Menu, Qt::NoModifier}}) {
+            control->setFocus();
+            QTest::keyClick(control, key, modifiers);
+            QWidget *menu = QApplication::activePopupWidget();
+            ASSERT_TRUE(menu) << name << " " << key;
+            EXPECT_EQ(menu->objectName(), QLatin1String(name));
+            EXPECT_TRUE(QRect(control->mapToGlobal(QPoint()), control->size()).contains(menu->pos())) << name;
+            menu->close();
+        }
+        QTest::keyClick(control, Qt::Key_F10);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name;
+    }
+    EXPECT_EQ(Text(), QStringLiteral("2+3"));
+}
+
 TEST_F(MainWindow, AlgebraicExponentialKeySwitchesTheAnswersForm)
 {
     Click("sbKomplexne");

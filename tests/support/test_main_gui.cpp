@@ -13,6 +13,7 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     InstallAccessibleInterfaces();
+    InstallContextMenuKeys();
     SetMakerWebHost(TestWebHost());
     // The tests live one folder below the program and its modules.
     SetNetworkModuleFolder(qEnvironmentVariableIsEmpty("TANDOREL_BINARY_DIR")

@@ -21,12 +21,14 @@
 #include "tools/model/uPrehliadacVyrazov.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -218,6 +220,29 @@ TEST_F(Browser, UseSendsTheExpressionAndItsVariables)
     Select("Physics/Loose");
     Window->UseSelected();
     EXPECT_EQ(Main.Input, "2,5*x");
+}
+
+// The tree's menu holds what is done only there (new library, category and
+// expression, rename, save, reload): Shift+F10 opens it as the Menu key does,
+// at the current item.
+TEST_F(Browser, ShiftF10AndTheMenuKeyOpenTheTreesMenu)
+{
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+    Select("Physics/Kinematics");
+    Tree()->setFocus();
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, {Qt::Key_Menu, Qt::NoModifier}}) {
+        Key(key, modifiers);
+        QWidget *menu = QApplication::activePopupWidget();
+        ASSERT_EQ(menu, static_cast<QWidget *>(GetPrehliadacVyrazovDta()->stromVyrazovPmn)) << key;
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_TRUE(GetPrehliadacVyrazovDta()->novyVyrazMni->isEnabled());
+        const QRect item = Tree()->visualItemRect(Item("Physics/Kinematics"));
+        EXPECT_LE(qAbs(menu->pos().y() - Tree()->viewport()->mapToGlobal(item.center()).y()), item.height() * 2) << key;
+        menu->close();
+    }
+    Key(Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(Browser, DropOntoACategoryPutsTheNodeFirstInFileAndTree)
