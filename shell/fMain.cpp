@@ -37,6 +37,7 @@
 #include <QRandomGenerator>
 #include <QRawFont>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextBlock>
@@ -227,13 +228,14 @@ void TVlaknoPrekladaniaHintov::TranslateHint(const THintItem &item, const QStrin
     // The control is written on the main thread; a window or control that is
     // gone by then is left alone.
     QPointer<QWidget> control = item.Control;
-    if (!m_form)
+    QPointer<TMainFrm> form = m_form;
+    if (!form)
         return;
     QMetaObject::invokeMethod(
-        m_form.data(),
-        [control, translated] {
-            if (control)
-                control->setToolTip(translated);
+        form.data(),
+        [form, control, translated] {
+            if (form && control)
+                form->SetHint(control, translated);
         },
         Qt::QueuedConnection);
 }
@@ -296,6 +298,7 @@ TMainFrm::TMainFrm(QWidget *parent) : QMainWindow(parent), ui(new Ui::TMainFrm)
     ConnectKeys();
     ConnectModes();
     ConnectMenus();
+    ConnectKeyShortcuts();
     ListTexts();
 
     // Hints in the status bar for every control of the window.
@@ -451,6 +454,55 @@ void TMainFrm::ConnectKeys()
         }
         ui->Button1->setText(QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("mm:ss.zzz")));
     });
+}
+
+void TMainFrm::ConnectKeyShortcuts()
+{
+    // The keypad is left out of the Tab order (the input line takes the
+    // keys); what cannot be typed into the expression has a shortcut. Each
+    // works wherever the focus is in the window, and only while its key
+    // works.
+    const std::pair<QAbstractButton *, QKeySequence> keys[] = {
+        {ui->BtnMR, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {ui->BtnSpat, QKeySequence(Qt::CTRL | Qt::Key_Up)},
+        {ui->BtnAE, QKeySequence(Qt::CTRL | Qt::Key_E)},
+    };
+    for (const auto &[key, sequence] : keys) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setObjectName(key->objectName() + QStringLiteral("Shortcut"));
+        QAbstractButton *button = key;
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+        const QString hint = key->toolTip();
+        m_keyShortcuts.insert(key, sequence);
+        SetHint(key, hint);
+    }
+}
+
+void TMainFrm::SetHint(QWidget *control, const QString &hint)
+{
+    // The shortcut is no word of any language: it follows the hint in
+    // whichever language the hint is, written as the desktop writes keys.
+    const auto found = m_keyShortcuts.constFind(control);
+    if (found == m_keyShortcuts.cend()) {
+        control->setToolTip(hint);
+        return;
+    }
+    const QString suffix =
+        hint.isEmpty() ? QString() : QStringLiteral(" (") + found->toString(QKeySequence::NativeText) + u')';
+    m_hintSuffixes.insert(control, suffix);
+    control->setToolTip(hint + suffix);
+}
+
+QString TMainFrm::Hint(const QWidget *control) const
+{
+    // The suffix as it was written: the desktop's names of the keys may
+    // have changed with the language since.
+    const QString shown = control->toolTip();
+    const QString suffix = m_hintSuffixes.value(control);
+    return !suffix.isEmpty() && shown.endsWith(suffix) ? shown.chopped(suffix.size()) : shown;
 }
 
 void TMainFrm::ConnectModes()
@@ -772,9 +824,9 @@ void TMainFrm::ListTexts()
 QList<TVlaknoPrekladaniaHintov::THintItem> TMainFrm::HintItems() const
 {
     QList<TVlaknoPrekladaniaHintov::THintItem> items;
-    auto add = [&items](QWidget *w, const char *key) {
+    auto add = [this, &items](QWidget *w, const char *key) {
         if (w)
-            items.append({w, QLatin1String(key), w->toolTip()});
+            items.append({w, QLatin1String(key), Hint(w)});
     };
     add(ui->sbRealne, "hntRealNum");
     add(ui->sbKomplexne, "hntComplexNum");

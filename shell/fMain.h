@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -124,6 +125,10 @@ public:
 
     // The hint keys of the controls, in translation order.
     QList<TVlaknoPrekladaniaHintov::THintItem> HintItems() const;
+    // A control's hint (its tooltip), and the hint without the keyboard
+    // shortcut that a key with one shows after it.
+    void SetHint(QWidget *control, const QString &hint);
+    QString Hint(const QWidget *control) const;
 
     // Event handlers, named after the control and the event.
     void BtnRovnaSaClick();
@@ -170,6 +175,8 @@ private:
     void ConnectKeys();
     void ConnectModes();
     void ConnectMenus();
+    // The keys out of the Tab order that the keyboard reaches by a shortcut.
+    void ConnectKeyShortcuts();
     // The menus', keys' and popup items' texts into Texts.
     void ListTexts();
     void NumberSetClick(int numberSet);
@@ -205,6 +212,10 @@ private:
     QString m_lastPlainText;
     QList<QPointer<TVlaknoPrekladaniaHintov>> m_hintThreads;
     QHash<QWidget *, QSize> m_designSizes;
+    // The keys with a shortcut of their own, the shortcut, and what their
+    // hint was last given after it.
+    QHash<const QWidget *, QKeySequence> m_keyShortcuts;
+    QHash<const QWidget *, QString> m_hintSuffixes;
     // The input's text and the mark of a bracket left open.
     QColor m_inputInk = Qt::black;
     QColor m_openBracketInk = Qt::red;

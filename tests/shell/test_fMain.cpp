@@ -887,6 +887,39 @@ TEST_F(MainWindow, ShrinkKeyHidesTheScientificRows)
     EXPECT_TRUE(Form->statusBar()->isVisible());
 }
 
+// The keypad is out of the Tab order: the keys that cannot be typed into
+// the expression have shortcuts, which work wherever the focus is in the
+// window and only while their key works.
+TEST_F(MainWindow, BackMemoryRecallAndTheFormSwitchHaveShortcuts)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    for (const char *expression : {"1+1", "2+2"}) {
+        Form->SetInput(QLatin1String(expression));
+        Driver->Enter();
+    }
+    QTest::keyClick(Input, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(Text(), QStringLiteral("1+1"));
+    EXPECT_EQ(Display(), QStringLiteral("  2"));
+
+    Click("BtnMS");
+    Form->SetInput(QStringLiteral("3*"));
+    auto *result = Form->findChild<QLineEdit *>(QStringLiteral("vysledokEdt"));
+    result->setFocus();
+    QTest::keyClick(result, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(Text(), QStringLiteral("3*  2"));
+
+    // The form switch works on complex answers only.
+    QTest::keyClick(Input, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(Display(), QStringLiteral("  2"));
+    EXPECT_EQ(Text(), QStringLiteral("3*  2"));
+    Click("sbKomplexne");
+    Form->SetInput(QStringLiteral("3+j4"));
+    Driver->Enter();
+    QTest::keyClick(Input, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(Display(), QStringLiteral("  5e^j53.130 102"));
+}
+
 // Shift+F10 opens the context menu of the input and of the result as the
 // Menu key does, at the control; F10 alone opens none.
 TEST_F(MainWindow, ShiftF10AndTheMenuKeyOpenTheContextMenus)
@@ -912,6 +945,24 @@ TEST_F(MainWindow, ShiftF10AndTheMenuKeyOpenTheContextMenus)
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << name;
     }
     EXPECT_EQ(Text(), QStringLiteral("2+3"));
+}
+
+// The shortcut follows the hint in the language the hint is in, and a
+// translation that lacks the hint keeps the one shown.
+TEST_F(MainWindow, TheHintOfAKeyWithAShortcutNamesItInEveryLanguage)
+{
+    EXPECT_EQ(Key("BtnMR")->toolTip(), QStringLiteral("Insert value from memory (Ctrl+R)"));
+    EXPECT_EQ(Key("BtnSpat")->toolTip(), QStringLiteral("Previous calculation (Ctrl+Up)"));
+    EXPECT_EQ(Key("BtnAE")->toolTip(),
+              QStringLiteral("Convert between algebraic and exponential form of complex number (Ctrl+E)"));
+    TranslateWith("[Hints]\nhntMR=Vlo\xc5\xbei\xc5\xa5 hodnotu z pam\xc3\xa4te\n");
+    EXPECT_EQ(Key("BtnMR")->toolTip(), QString::fromUtf8("Vložiť hodnotu z pamäte (Ctrl+R)"));
+    TranslateWith("[Hints]\nhntMS=Ulo\xc5\xbe\n");
+    EXPECT_EQ(Key("BtnMR")->toolTip(), QString::fromUtf8("Vložiť hodnotu z pamäte (Ctrl+R)"));
+    auto *panel = Form->findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+    QTest::mouseMove(Key("BtnSpat"));
+    EXPECT_EQ(panel->text(), QStringLiteral(" Previous calculation (Ctrl+Up)"));
+    TProgramTranslator::FreeInstance();
 }
 
 TEST_F(MainWindow, AlgebraicExponentialKeySwitchesTheAnswersForm)

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSet>
+#include <QShortcut>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,30 @@ TEST_P(Manual, DescribesEveryCalculationError)
         ASSERT_FALSE(message.isEmpty()) << code;
         EXPECT_TRUE(Describes(manual.Text, message)) << code << ": " << message.toStdString();
     }
+}
+
+// The keyboard table names every shortcut of the main window, and the keys
+// that open a context menu anywhere, as the program writes them (in its
+// hints and menus) in the language shown.
+TEST_P(Manual, ItsKeyboardTableListsEveryShortcut)
+{
+    QFile file(ManualFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    const qsizetype start = page.indexOf(QStringLiteral("id=\"keyboard\""));
+    ASSERT_GE(start, 0);
+    QString table = page.mid(start, page.indexOf(QStringLiteral("</table>"), start) - start);
+    table.remove(QStringLiteral("<kbd>")).remove(QStringLiteral("</kbd>"));
+
+    QList<QKeySequence> keys = {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)};
+    for (const QAction *action : MainFrm->findChildren<QAction *>())
+        keys << action->shortcuts();
+    for (const QShortcut *shortcut : MainFrm->findChildren<QShortcut *>())
+        keys << shortcut->key();
+    EXPECT_GE(keys.size(), 6);
+    for (const QKeySequence &key : std::as_const(keys))
+        EXPECT_TRUE(table.contains(key.toString(QKeySequence::NativeText)))
+            << key.toString(QKeySequence::NativeText).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLanguage, Manual, ::testing::Values("English.txt", "Slovensky.txt"));
