@@ -61,7 +61,12 @@ TderivacieFrm::TderivacieFrm(QWidget *parent) : KTandorelForm(parent), ui(new Ui
     ui->stupenDerivacieUpd->SetAssociate(ui->stupenDerivacieEdt);
     ui->stupenDerivacieUpd->SetPosition(1);
     DrawPreviewGlyph();
-    HandleEditKeys(ui->funkciaEdt, TEditTyping::Any);
+    // Enter in what the request is made of calculates, as in every tool
+    // window; the result field is only read.
+    const auto calculate = [this] { vypocetBtnClick(); };
+    HandleEditKeys(ui->funkciaEdt, TEditTyping::Any, calculate);
+    HandleEditKeys(ui->stupenDerivacieEdt, TEditTyping::Any, calculate);
+    HandleEnterKey(ui->premenneCmb, calculate);
     HandleEditKeys(ui->vysledokEdt, TEditTyping::Any);
 
     m_texts.Caption(this, "Derivatives", "Caption")

@@ -12,6 +12,7 @@
 #include "tools/fUpravyKniznice.h"
 #include "tools/fUpravyVyrazu.h"
 #include "tools/model/uPrehliadacVyrazov.h"
+#include "tools/uToolControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -265,6 +266,9 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
         if (auto *node = AsNodeItem(item); node && NodeKind(node->Ref.Node) == NodeExpression)
             UseSelected();
     });
+    // Enter uses an expression as a double click does (UseSelected takes
+    // expressions only); the in-place editor of a rename takes its own Enter.
+    HandleEnterKey(tree, [this] { UseSelected(); });
     connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) { stromVyrazovPmnPopup(pos); });
     connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         if (m_renamingItem)

@@ -204,6 +204,29 @@ TEST_F(DerivativesWindow, TheQueryCarriesExactlyTheKeysAndValues)
                                             "&groupingSeparator=%20&decimalSeparator=%2C"));
 }
 
+// Enter calculates from the variable, the order and the function, as the
+// button does; in the result field it starts nothing.
+TEST_F(DerivativesWindow, EnterCalculates)
+{
+    Server.Route(Path, TLocalHttpServer::TReply::Ok("OK:2*x"));
+    Window.SetFunction(QStringLiteral("x^2"));
+    int requests = 0;
+    for (const char *name : {"premenneCmb", "stupenDerivacieEdt", "funkciaEdt"}) {
+        QWidget *control = Child<QWidget>(name);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        ASSERT_TRUE(WaitForAnswer()) << name;
+        EXPECT_EQ(Server.Targets.size(), ++requests) << name;
+        EXPECT_EQ(Result()->text(), QStringLiteral("2*x")) << name;
+    }
+    QTest::keyClick(Child<QLineEdit>("funkciaEdt"), Qt::Key_Enter);
+    ASSERT_TRUE(WaitForAnswer());
+    EXPECT_EQ(Server.Targets.size(), ++requests);
+    QTest::keyClick(Result(), Qt::Key_Return);
+    EXPECT_FALSE(Window.RequestRunning());
+    EXPECT_EQ(Server.Targets.size(), requests);
+}
+
 TEST_F(DerivativesWindow, OnlyASuccessfulAnswerOfTheServiceCounts)
 {
     using R = TLocalHttpServer::TReply;

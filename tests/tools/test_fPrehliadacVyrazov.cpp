@@ -222,6 +222,24 @@ TEST_F(Browser, UseSendsTheExpressionAndItsVariables)
     EXPECT_EQ(Main.Input, "2,5*x");
 }
 
+// Enter on an expression uses it, as a double click does; on a library or
+// a category it sends nothing.
+TEST_F(Browser, EnterOnAnExpressionUsesIt)
+{
+    Tree()->setFocus();
+    for (const char *path : {"Physics", "Physics/Kinematics"}) {
+        Select(path);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Main.Input, QString()) << path;
+    }
+    Select("Physics/Kinematics/Velocity");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Main.Input, " s/t");
+    Select("Physics/Loose");
+    Key(Qt::Key_Enter);
+    EXPECT_EQ(Main.Input, "2.5*x");
+}
+
 // The tree's menu holds what is done only there (new library, category and
 // expression, rename, save, reload): Shift+F10 opens it as the Menu key does,
 // at the current item.
