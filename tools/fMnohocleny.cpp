@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QThread>
 #include <QToolButton>
 
@@ -234,6 +235,15 @@ TmnohoclenyFrm::TmnohoclenyFrm(QWidget *parent) : KTandorelForm(parent), ui(new 
     // must be copied into P or Q whole.
     for (QLineEdit *edit : {ui->pEdt, ui->qEdt})
         edit->setMaxLength(std::numeric_limits<int>::max());
+    // The result area holds a whole result with the remainder's line below
+    // it, above the scroll bar a long one needs: the window is never made
+    // smaller than that, nor than its texts need at the desktop's font.
+    TPolynomImage twoLines;
+    int x = 0;
+    twoLines.BreakLine(x);
+    ui->vysScb->setMinimumHeight(twoLines.Height() + ui->vysScb->horizontalScrollBar()->sizeHint().height()
+                                 + 2 * ui->vysScb->frameWidth());
+    KeepTextsWhole(this, minimumSize(), true);
     ui->vysScb->viewport()->setBackgroundRole(QPalette::Button);
     ui->vysScbContents->setBackgroundRole(QPalette::Button);
     ui->vysScbContents->setAutoFillBackground(true);

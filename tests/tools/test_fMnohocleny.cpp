@@ -480,6 +480,35 @@ TEST(ToolWindowRegistry, SeriesAndPolynomialsWindowsAreRegistered)
     TGUIManager::FreeInstance();
 }
 
+// At its smallest, at the layout's font and at 16 points, the result area
+// shows a whole division with its remainder's line, no scroll bar beside it.
+TEST(PolynomialsLayout, AtItsSmallestTheResultAreaShowsAWholeDivision)
+{
+    const QFont old = QApplication::font();
+    for (const int points : {0, 16}) {
+        QFont font = old;
+        if (points)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        TmnohoclenyFrm window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QPushButton *>(QStringLiteral("delenieBtn"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Busy(); }, 20000));
+        window.resize(window.minimumSize());
+        QCoreApplication::processEvents();
+        auto *area = window.findChild<QScrollArea *>(QStringLiteral("vysScb"));
+        const QWidget *picture = area->widget();
+        ASSERT_TRUE(window.Picture().PlainText().contains(QStringLiteral("reminder"))) << points;
+        EXPECT_GE(window.minimumHeight(), 300) << points;
+        EXPECT_GE(area->viewport()->height(), window.Picture().Height()) << points;
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << points;
+        EXPECT_GE(area->viewport()->width(), qMin(picture->width(), 300)) << points;
+        EXPECT_EQ(ClippedTexts(&window), QStringList()) << points;
+    }
+    QApplication::setFont(old);
+}
+
 TEST(ToolWindowTexts, SeriesAndPolynomialsWindowsReadTheirSections)
 {
     const QString lang = qEnvironmentVariable("TANDOREL_SOURCE_DIR") + QStringLiteral("/data/lang/Slovensky.txt");
