@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,6 +159,7 @@ void TUnitConverterFrm::LoadUnits()
     ui->droppedUnitsLbl->setText(UnitsLeftOut + u' ' + dropped.join(QStringLiteral(", ")));
     ui->droppedUnitsLbl->setVisible(!dropped.isEmpty());
 
+    FitPanes();
     if (loaded) {
         if (names.Count() > 0) {
             m_filling = true;
@@ -229,6 +231,42 @@ void TUnitConverterFrm::unitPnlResize()
         keyWidth = qMin(keyWidth, qMax(grid->width() / 2, grid->width() - AbbreviationRoom(grid)));
     ui->baseUnitVle->setColumnWidth(0, keyWidth);
     ui->targetUnitVle->setColumnWidth(0, keyWidth);
+}
+
+void TUnitConverterFrm::FitPanes()
+{
+    // Rows whole: a short category (the temperatures) shows all its units.
+    constexpr int wholeRows = 4;
+    QListWidget *categories = ui->categoryLsb;
+    const int scrollBar = categories->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, categories);
+    const int categoryWidth = std::max({70, categories->sizeHintForColumn(0) + 2 * categories->frameWidth() + scrollBar,
+                                        ui->categoryLbl->sizeHint().width()});
+    ui->categoryPnl->setMinimumWidth(categoryWidth + ui->categoryLayout->contentsMargins().left()
+                                     + ui->categoryLayout->contentsMargins().right());
+    QSize pane;
+    for (TValueListEditor *grid : {ui->baseUnitVle, ui->targetUnitVle}) {
+        grid->setMinimumHeight(wholeRows * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
+        pane = pane.expandedTo(grid->parentWidget()->minimumSizeHint());
+    }
+    // The unit panes are placed by hand, so their room is asked for here:
+    // the target pane has half the width less the "=" sign that the base
+    // pane carries.
+    ui->unitPnl->setMinimumSize(qMax(200, 2 * (pane.width() + ui->equalSignLbl->minimumWidth())), pane.height());
+    const QList<int> sizes = ui->Splitter1->sizes();
+    if (sizes.size() == 2 && sizes.at(0) < ui->categoryPnl->minimumWidth())
+        ui->Splitter1->setSizes(
+            {ui->categoryPnl->minimumWidth(), qMax(0, sizes.at(0) + sizes.at(1) - ui->categoryPnl->minimumWidth())});
+}
+
+void TUnitConverterFrm::changeEvent(QEvent *event)
+{
+    // Another font or style gives the texts other widths.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        for (TValueListEditor *grid : {ui->baseUnitVle, ui->targetUnitVle})
+            UseCompactRows(grid);
+        FitPanes();
+    }
+    KTandorelForm::changeEvent(event);
 }
 
 bool TUnitConverterFrm::eventFilter(QObject *watched, QEvent *event)

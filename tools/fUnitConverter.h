@@ -47,6 +47,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Reads the units file into the lists; a file that cannot be read gives
@@ -59,6 +60,10 @@ private:
     void Recompute();
     void Recalculate(Extended value);
     void unitPnlResize();
+    // Room for the texts shown: the category column as wide as its widest
+    // name, each unit grid at least as tall as a category's few units, and
+    // the unit panes as wide as their captions.
+    void FitPanes();
 
     Ui::TUnitConverterFrm *ui;
     TTranslationTable m_texts;

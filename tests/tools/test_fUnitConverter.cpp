@@ -4,6 +4,7 @@
 #include "shell/uGUIManager.h"
 #include "shell/uProgramTranslator.h"
 #include "shell/uValueListEditor.h"
+#include "tests/support/ClippedTexts.h"
 #include "tests/support/EngineState.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/ModalHelper.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 
@@ -91,6 +93,44 @@ protected:
     FakeMainForm Main;
     std::unique_ptr<TUnitConverterFrm> Window;
 };
+
+// At its smallest and at 16 points, in both languages: every category name
+// whole, the temperatures' four units whole in both grids, no caption cut.
+TEST_F(UnitConverterWindow, AtItsSmallestAndALargeFontNothingIsCut)
+{
+    Dir.write(QStringLiteral("units/sk/units.xml"), [] {
+        QFile f(qEnvironmentVariable("TANDOREL_SOURCE_DIR") + QStringLiteral("/data/units/sk/units.xml"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }());
+    const QFont old = QApplication::font();
+    for (const int points : {0, 16}) {
+        QFont font = old;
+        if (points)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        for (const char *language : {"English.txt", "Slovensky.txt"}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(points));
+            ASSERT_TRUE(TProgramTranslator::Instance()->LoadFile(
+                qEnvironmentVariable("TANDOREL_SOURCE_DIR") + QStringLiteral("/data/lang/") + QLatin1String(language)));
+            Open();
+            Window->resize(Window->minimumSize());
+            QListWidget *categories = Window->categoryLsb();
+            categories->setCurrentRow(6); // the temperatures
+            QCoreApplication::processEvents();
+            for (int row = 0; row < categories->count(); ++row)
+                EXPECT_LE(categories->visualItemRect(categories->item(row)).right(), categories->viewport()->width())
+                    << categories->item(row)->text().toStdString();
+            EXPECT_FALSE(categories->horizontalScrollBar()->isVisible());
+            for (TValueListEditor *grid : {Window->baseUnitVle(), Window->targetUnitVle()}) {
+                ASSERT_EQ(grid->RowCount(), 4);
+                EXPECT_LE(grid->rowViewportPosition(3) + grid->rowHeight(3), grid->viewport()->height());
+            }
+            EXPECT_EQ(ClippedTexts(Window.get()), QStringList());
+            Window.reset();
+        }
+    }
+    QApplication::setFont(old);
+}
 
 TEST_F(UnitConverterWindow, OpensOnTheFirstCategoryWithTheDefaultUnitsAndAResult)
 {
