@@ -21,6 +21,7 @@ TkombinatorikaFrm::TkombinatorikaFrm(QWidget *parent) : KTandorelForm(parent), u
     for (QLineEdit *edit : {ui->EdtN, ui->EdtK})
         HandleEditKeys(edit, TEditTyping::Digits, [this] { vypocetBtnClick(); });
     HandleEditKeys(ui->EdtVysledok, TEditTyping::Any);
+    WidenToText(ui->EdtVysledok);
     for (QRadioButton *choice :
          {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4, ui->RadioButton5, ui->RadioButton6})
         HandleEnterKey(choice, [this] { vypocetBtnClick(); });

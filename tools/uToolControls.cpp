@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 
 namespace {
@@ -84,6 +85,26 @@ void HandleEditKeys(QLineEdit *edit, TEditTyping typing, std::function<void()> o
 void HandleEnterKey(QWidget *control, std::function<void()> onEnter)
 {
     new TEditKeyFilter(control, TEditTyping::Any, std::move(onEnter));
+}
+
+void WidenToText(QLineEdit *edit)
+{
+    const int designed = edit->minimumWidth();
+    const auto fit = [edit, designed] {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QFontMetrics metrics = edit->fontMetrics();
+        // The edit keeps 2 pixels beside its text and one for the caret.
+        const QMargins margins = edit->textMargins() + edit->contentsMargins();
+        const QSize text(metrics.horizontalAdvance(edit->text()) + 2 * 2 + 1 + margins.left() + margins.right(),
+                         metrics.height());
+        edit->setMinimumWidth(
+            qMax(designed, edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width()));
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, edit, fit);
+    fit();
 }
 
 void SetTextColour(QLineEdit *edit, const QColor &colour)

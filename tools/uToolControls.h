@@ -27,6 +27,11 @@ void HandleEditKeys(QLineEdit *edit, TEditTyping typing, std::function<void()> o
 // Enter (or the keypad's Enter) on Control calls OnEnter.
 void HandleEnterKey(QWidget *control, std::function<void()> onEnter);
 
+// Edit (a read-only field that shows a result) is at least as wide as the
+// text it shows, so that a number is never cut at either end; its window
+// makes the room, and gives it back for a shorter text.
+void WidenToText(QLineEdit *edit);
+
 // The text colour of Edit (red for a failure shown in a result field),
 // readable on the edit's background in any theme; UseNormalTextColour
 // returns to the theme's own text colour.

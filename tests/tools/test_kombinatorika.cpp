@@ -120,6 +120,33 @@ TEST_F(CombinatoricsWindow, AShownMessageFollowsTheLanguage)
     }
 }
 
+// The result box shows its whole text in either language: from its first
+// character to its last, wherever the caret is.
+TEST_F(CombinatoricsWindow, TheResultIsShownWhole)
+{
+    struct TranslatorGuard
+    {
+        ~TranslatorGuard() { TProgramTranslator::FreeInstance(); }
+    } guard;
+    for (const char *language : {"English.txt", "Slovensky.txt"}) {
+        ASSERT_TRUE(TProgramTranslator::Instance()->LoadFile(
+            qEnvironmentVariable("TANDOREL_SOURCE_DIR") + QStringLiteral("/data/lang/") + QLatin1String(language)));
+        Window.TranslateTexts();
+        for (const auto &[n, k] : {std::pair{"1231", "2"}, {"3", "5"}}) {
+            const QString shown = Compute(6, QLatin1String(n), QLatin1String(k));
+            QCoreApplication::processEvents();
+            QLineEdit *result = Edit("EdtVysledok");
+            result->setFocus();
+            result->setCursorPosition(0);
+            const int start = result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            result->end(false);
+            const int end = result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            EXPECT_GE(end - start, result->fontMetrics().horizontalAdvance(shown)) << language << " " << n;
+            EXPECT_LE(end, result->contentsRect().right()) << language << " " << n;
+        }
+    }
+}
+
 TEST_F(CombinatoricsWindow, OnlyFourDigitsAndEnterCalculates)
 {
     QLineEdit *n = Edit("EdtN");
