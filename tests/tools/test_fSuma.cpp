@@ -141,6 +141,28 @@ TEST_F(SeriesWindow, ALongExpressionReadsFromItsStartWithTheWholeInTheTooltip)
     window->hide();
 }
 
+// The bounds stay at the sign as the window grows: above it, and beside
+// each other below it, as they are at the window's own size.
+TEST_F(SeriesWindow, EnlargedTheBoundsStayAtTheSign)
+{
+    TsumaFrm *window = Open(QStringLiteral("1/n"));
+    const auto places = [&] {
+        const QWidget *sign = Child<QLabel>("Label1");
+        QList<QRect> rects;
+        for (const char *name : {"DoEdt", "premEdt", "Label2", "OdEdt"}) {
+            const QWidget *w = Child<QWidget>(name);
+            rects << QRect(w->mapTo(window, QPoint()) - sign->mapTo(window, QPoint()), w->size());
+        }
+        return rects;
+    };
+    QCoreApplication::processEvents();
+    const QList<QRect> designed = places();
+    window->resize(window->size() * 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(places(), designed);
+    window->hide();
+}
+
 TEST_F(SeriesWindow, SumAndProductGoToTheDisplayAndTheAnswer)
 {
     const struct
