@@ -18,8 +18,13 @@ TkombinatorikaFrm::TkombinatorikaFrm(QWidget *parent) : KTandorelForm(parent), u
         SetMainForm(main);
         PlaceBesideMainForm(DockCentred);
     }
-    for (QLineEdit *edit : {ui->EdtN, ui->EdtK})
+    for (QLineEdit *edit : {ui->EdtN, ui->EdtK}) {
         HandleEditKeys(edit, TEditTyping::Digits, [this] { vypocetBtnClick(); });
+        // Room for the most digits it takes, at any font size.
+        const int digits = WidthForText(edit, QString(edit->maxLength(), u'0'));
+        edit->setMinimumWidth(qMax(edit->minimumWidth(), digits));
+        edit->setMaximumWidth(qMax(edit->maximumWidth(), digits));
+    }
     HandleEditKeys(ui->EdtVysledok, TEditTyping::Any);
     WidenToText(ui->EdtVysledok);
     for (QRadioButton *choice :

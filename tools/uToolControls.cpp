@@ -87,22 +87,22 @@ void HandleEnterKey(QWidget *control, std::function<void()> onEnter)
     new TEditKeyFilter(control, TEditTyping::Any, std::move(onEnter));
 }
 
+int WidthForText(const QLineEdit *edit, const QString &text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QFontMetrics metrics = edit->fontMetrics();
+    // The edit keeps 2 pixels beside its text and one for the caret.
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    const QSize room(metrics.horizontalAdvance(text) + 2 * 2 + 1 + margins.left() + margins.right(), metrics.height());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, room, edit).width();
+}
+
 void WidenToText(QLineEdit *edit)
 {
     const int designed = edit->minimumWidth();
-    const auto fit = [edit, designed] {
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth =
-            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        const QFontMetrics metrics = edit->fontMetrics();
-        // The edit keeps 2 pixels beside its text and one for the caret.
-        const QMargins margins = edit->textMargins() + edit->contentsMargins();
-        const QSize text(metrics.horizontalAdvance(edit->text()) + 2 * 2 + 1 + margins.left() + margins.right(),
-                         metrics.height());
-        edit->setMinimumWidth(
-            qMax(designed, edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width()));
-    };
+    const auto fit = [edit, designed] { edit->setMinimumWidth(qMax(designed, WidthForText(edit, edit->text()))); };
     QObject::connect(edit, &QLineEdit::textChanged, edit, fit);
     fit();
 }

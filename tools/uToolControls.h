@@ -27,6 +27,8 @@ void HandleEditKeys(QLineEdit *edit, TEditTyping typing, std::function<void()> o
 // Enter (or the keypad's Enter) on Control calls OnEnter.
 void HandleEnterKey(QWidget *control, std::function<void()> onEnter);
 
+// The width at which Edit shows Text whole, frame and margins included.
+int WidthForText(const QLineEdit *edit, const QString &text);
 // Edit (a read-only field that shows a result) is at least as wide as the
 // text it shows, so that a number is never cut at either end; its window
 // makes the room, and gives it back for a shorter text.

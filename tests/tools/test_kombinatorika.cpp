@@ -5,6 +5,7 @@
 #include "tests/support/QtPrint.h"
 #include "tests/support/ToolWindowFixture.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,31 +121,52 @@ TEST_F(CombinatoricsWindow, AShownMessageFollowsTheLanguage)
     }
 }
 
-// The result box shows its whole text in either language: from its first
-// character to its last, wherever the caret is.
-TEST_F(CombinatoricsWindow, TheResultIsShownWhole)
+// Whether Edit shows its whole text: from its first character to its last,
+// wherever the caret is.
+bool ShowsWhole(QLineEdit *Edit)
 {
-    struct TranslatorGuard
-    {
-        ~TranslatorGuard() { TProgramTranslator::FreeInstance(); }
-    } guard;
-    for (const char *language : {"English.txt", "Slovensky.txt"}) {
-        ASSERT_TRUE(TProgramTranslator::Instance()->LoadFile(
-            qEnvironmentVariable("TANDOREL_SOURCE_DIR") + QStringLiteral("/data/lang/") + QLatin1String(language)));
-        Window.TranslateTexts();
-        for (const auto &[n, k] : {std::pair{"1231", "2"}, {"3", "5"}}) {
-            const QString shown = Compute(6, QLatin1String(n), QLatin1String(k));
-            QCoreApplication::processEvents();
-            QLineEdit *result = Edit("EdtVysledok");
-            result->setFocus();
-            result->setCursorPosition(0);
-            const int start = result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-            result->end(false);
-            const int end = result->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-            EXPECT_GE(end - start, result->fontMetrics().horizontalAdvance(shown)) << language << " " << n;
-            EXPECT_LE(end, result->contentsRect().right()) << language << " " << n;
+    Edit->setCursorPosition(0);
+    const int start = Edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    Edit->end(false);
+    const int end = Edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    return end - start >= Edit->fontMetrics().horizontalAdvance(Edit->text()) && end <= Edit->contentsRect().right();
+}
+
+// The result box, and n and k with four digits, show their whole text in
+// either language, at the layout's font and at 16 points.
+TEST(CombinatoricsLayout, NumbersAreShownWhole)
+{
+    const QFont old = QApplication::font();
+    for (const int points : {0, 16}) {
+        QFont font = old;
+        if (points)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        for (const char *language : {"English.txt", "Slovensky.txt"}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(points));
+            ASSERT_TRUE(TProgramTranslator::Instance()->LoadFile(
+                qEnvironmentVariable("TANDOREL_SOURCE_DIR") + QStringLiteral("/data/lang/") + QLatin1String(language)));
+            TkombinatorikaFrm window;
+            window.TranslateTexts();
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            auto *n = window.findChild<QLineEdit *>(QStringLiteral("EdtN"));
+            auto *k = window.findChild<QLineEdit *>(QStringLiteral("EdtK"));
+            auto *result = window.findChild<QLineEdit *>(QStringLiteral("EdtVysledok"));
+            window.findChild<QRadioButton *>(QStringLiteral("RadioButton6"))->setChecked(true);
+            for (const auto &[nText, kText] : {std::pair{"1231", "2"}, {"3", "5"}, {"1754", "1754"}}) {
+                n->setText(QLatin1String(nText));
+                k->setText(QLatin1String(kText));
+                window.findChild<QPushButton *>(QStringLiteral("vypocetBtn"))->click();
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(ShowsWhole(result)) << nText << ": " << result->text().toStdString();
+                EXPECT_TRUE(ShowsWhole(n)) << nText;
+                EXPECT_TRUE(ShowsWhole(k)) << kText;
+            }
         }
     }
+    TProgramTranslator::FreeInstance();
+    QApplication::setFont(old);
 }
 
 TEST_F(CombinatoricsWindow, OnlyFourDigitsAndEnterCalculates)
