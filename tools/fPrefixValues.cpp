@@ -8,6 +8,7 @@
 #include "tools/uToolControls.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -94,6 +95,18 @@ TprefixValuesFrm::TprefixValuesFrm(QWidget *parent) : KTandorelForm(parent), ui(
         .Text(ui->useBtn, "Common", "Use")
         .Text(ui->closeBtn, "Common", "Close");
     UpdateUseEnabled();
+    FitGridWidth();
+}
+
+void TprefixValuesFrm::FitGridWidth()
+{
+    TValueListEditor *grid = ui->prefixValuesVle;
+    const QHeaderView *titles = grid->horizontalHeader();
+    int width = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    for (int column = 0; column < 2; ++column)
+        width += qMax(static_cast<const QAbstractItemView *>(grid)->sizeHintForColumn(column),
+                      titles->sectionSizeHint(column));
+    grid->setMinimumWidth(width);
 }
 
 TprefixValuesFrm::~TprefixValuesFrm()
@@ -113,6 +126,7 @@ QPushButton *TprefixValuesFrm::useBtn() const
 void TprefixValuesFrm::TranslateTexts()
 {
     m_texts.Translate();
+    FitGridWidth();
 }
 
 void TprefixValuesFrm::UpdateUseEnabled()
@@ -145,5 +159,7 @@ void TprefixValuesFrm::changeEvent(QEvent *event)
     // shows whether Use applies.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         UpdateUseEnabled();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitGridWidth();
     KTandorelForm::changeEvent(event);
 }

@@ -38,6 +38,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The grid as wide as its names, values and titles need: its columns
+    // share its width and it never scrolls sideways.
+    void FitGridWidth();
+
     Ui::TprefixValuesFrm *ui;
     TTranslationTable m_texts;
 };

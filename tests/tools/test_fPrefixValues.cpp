@@ -2,11 +2,14 @@
 
 #include "core/uProgramState.h"
 #include "shell/uGUIManager.h"
+#include "shell/uProgramTranslator.h"
 #include "shell/uValueListEditor.h"
 #include "tests/support/MainWindowDriver.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/ToolWindowFixture.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -150,3 +153,40 @@ TEST_F(PrefixValuesWindow, TheNamesAlwaysStartAtTheLeft)
         EXPECT_LE(Grid()->columnViewportPosition(1) + Grid()->columnWidth(1), Grid()->viewport()->width()) << width;
     }
 }
+
+namespace {
+
+// At its smallest, at the layout's font and at 16 points, in both languages,
+// every name, value and title shows whole.
+TEST(PrefixValuesLayout, AtItsSmallestEveryNameShowsWhole)
+{
+    const QFont old = QApplication::font();
+    for (const int points : {0, 16}) {
+        QFont font = old;
+        if (points)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        for (const char *language : {"English.txt", "Slovensky.txt"}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(points));
+            ASSERT_TRUE(TProgramTranslator::Instance()->LoadFile(
+                qEnvironmentVariable("TANDOREL_SOURCE_DIR") + QStringLiteral("/data/lang/") + QLatin1String(language)));
+            TprefixValuesFrm window;
+            window.TranslateTexts();
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            window.resize(window.minimumSize());
+            QCoreApplication::processEvents();
+            TValueListEditor *grid = window.prefixValuesVle();
+            for (int column = 0; column < 2; ++column) {
+                EXPECT_GE(grid->columnWidth(column), static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(column))
+                    << column;
+                EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column)) << column;
+            }
+            EXPECT_LE(grid->columnViewportPosition(1) + grid->columnWidth(1), grid->viewport()->width());
+        }
+    }
+    TProgramTranslator::FreeInstance();
+    QApplication::setFont(old);
+}
+
+} // namespace
