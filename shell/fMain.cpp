@@ -1465,7 +1465,7 @@ void TMainFrm::NameKeys()
         {ui->BtnDms, "hntDms"},
     };
     for (const auto &[key, hint] : byHint)
-        NameByKey(key, QStringLiteral("Hints/") + QLatin1String(hint), key->toolTip());
+        NameByKey(key, QStringLiteral("Hints/") + QLatin1String(hint), Hint(key));
     // The two brackets share one hint.
     NameByKey(ui->BitBtn44, QStringLiteral("MainWindow/OpeningBracket"), QStringLiteral("Opening bracket"));
     NameByKey(ui->BitBtn45, QStringLiteral("MainWindow/ClosingBracket"), QStringLiteral("Closing bracket"));
@@ -1489,7 +1489,7 @@ void TMainFrm::NameByHint(QWidget *control)
     // A control without a caption of its own is named by its hint, in the
     // language the hint is in; the arrows of an up-down control by its hint
     // and the way they step.
-    const QString hint = control->toolTip();
+    const QString hint = Hint(control);
     if (auto *upDown = dynamic_cast<TUpDown *>(control)) {
         upDown->setAccessibleName(hint);
         upDown->UpButton()->setAccessibleName(hint + QStringLiteral(" +"));
