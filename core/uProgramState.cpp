@@ -73,7 +73,7 @@ int KProgramState::GetRadix() const
     }
 }
 
-void KProgramState::LoadFromFile(const QString &FileName)
+TFileReading KProgramState::LoadFromFile(const QString &FileName)
 {
     // The INI reader gives the default for a missing or unreadable file or
     // key, and every default is the field's current value.
@@ -93,6 +93,7 @@ void KProgramState::LoadFromFile(const QString &FileName)
     Hyp = ini.ReadBool(Section, QStringLiteral("Hyp"), Hyp);
     Fractions = ini.ReadBool(Section, QStringLiteral("Fractions"), Fractions);
     Decimals = read("Decimals", Decimals, 255);
+    return ini.Reading();
 }
 
 void KProgramState::SaveToFile(const QString &FileName) const

@@ -3,6 +3,7 @@
 // states: instance 0 is the live one (main window, analyzers), instance 1 the
 // start-up state that the preferences edit and "programState.ini" holds.
 #include "core/uSingleton.h"
+#include "platform/IOUtils.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -35,8 +36,9 @@ public:
     int GetRadix() const;
 
     // Section "ProgramState". A missing or unreadable file, a missing key or
-    // a value out of range leaves the field as it was.
-    void LoadFromFile(const QString &FileName);
+    // a value out of range leaves the field as it was. What reading came to
+    // is returned.
+    TFileReading LoadFromFile(const QString &FileName);
     // Writes the saved fields; raises EIniFileException when the file cannot
     // be written, in which case the old file stays as it was.
     void SaveToFile(const QString &FileName) const;

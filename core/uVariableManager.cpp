@@ -282,12 +282,15 @@ void TVariableManager::CopyTo(TStringList &Lines) const
     Lines.AddStrings(Variables);
 }
 
-void TVariableManager::LoadFromFile(const QString &FileName)
+TFileReading TVariableManager::LoadFromFile(const QString &FileName)
 {
     // Read into a separate list first so that a failed read keeps the variables.
     TStringList loaded;
-    loaded.LoadFromFile(FileName);
-    Variables.Assign(loaded);
+    const TFileReading reading =
+        loaded.LoadLinesFromFile(FileName, [](const QString &line) { return line.indexOf(u'=') > 0; });
+    if (reading.State == TFileReading::Whole || reading.State == TFileReading::Damaged)
+        Variables.Assign(loaded);
+    return reading;
 }
 
 void TVariableManager::SaveToFile(const QString &FileName) const

@@ -4,6 +4,7 @@
 #include "core/uCommon.h"
 #include "core/uSingleton.h"
 #include "platform/Classes.h"
+#include "platform/IOUtils.h"
 
 #include <QList>
 #include <QString>
@@ -35,9 +36,11 @@ public:
     // Clears Lines and adds every line.
     void CopyTo(TStringList &Lines) const;
 
-    // The loaded lines replace the list. Raises EFOpenError when the file
-    // cannot be read; the list is then left as it was.
-    void LoadFromFile(const QString &FileName);
+    // The file's variables replace the list: its lines of a name, "=" and a
+    // value; a line that is no text or has no name is left out (Damaged). A
+    // missing or unreadable file leaves the list as it was. What reading
+    // came to is returned (and noted for the save routine).
+    TFileReading LoadFromFile(const QString &FileName);
     // Raises EFCreateError when the file cannot be written; the old file
     // then stays as it was.
     void SaveToFile(const QString &FileName) const;

@@ -4,6 +4,8 @@
 // save cost nothing), reading and writing its files, the lines of a file as
 // the program's readers split them, and the end of a run that broke a
 // promise.
+#include "platform/IOUtils.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -96,4 +98,28 @@ inline QByteArray CrLfFile(const QList<QByteArray> &Lines)
     for (const QByteArray &line : Lines)
         out += line + "\r\n";
     return out;
+}
+
+// The lines a reader keeps: those that are text (IsTextLine). The others are
+// left out, and the save routine keeps the old file beside the new one.
+inline QList<QByteArray> TextLines(const QList<QByteArray> &Lines)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray &line : Lines)
+        if (IsTextLine(line))
+            kept.append(line);
+    return kept;
+}
+
+// After a save of the scratch file Name that was read from Input: when the
+// reader left lines out, Input is kept beside it (and removed here, so that
+// the next run finds the name free); otherwise nothing is.
+inline void CheckOldFileKept(const QString &Name, const QByteArray &Input, bool LeftOut)
+{
+    const QString copy = ScratchFile(Name + QStringLiteral(".bak"));
+    Check(QFile::exists(copy) == LeftOut, "a copy of the old file is kept where it should not be, or missing", Name);
+    if (LeftOut) {
+        Check(ReadScratch(Name + QStringLiteral(".bak")) == Input, "the kept copy is not the old file", Name);
+        QFile::remove(copy);
+    }
 }

@@ -3,8 +3,10 @@
 // "programState.ini" (the calculator state, then its save) and as a language
 // file (its header and the translator's look-ups), and then written once
 // more with one value. The promises: every value read lies in its range,
-// every written value reads back, every line the writes do not touch stays
-// byte for byte, and look-ups find every key as the file lists it.
+// every written value reads back, every line of text the writes do not touch
+// stays byte for byte (a line that is no text is left out, and the old file
+// is kept beside the new one), and look-ups find every key as the file
+// lists it.
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "fuzz/FuzzFiles.h"
@@ -42,13 +44,13 @@ TLineName NameOf(const QByteArray &Line)
     return n;
 }
 
-// After holds Before's lines in their order, except that lines of the
-// written keys may have changed and lines of written keys and headers of
+// After holds Before's lines of text in their order, except that lines of
+// the written keys may have changed and lines of written keys and headers of
 // written sections may have come in.
 void CheckOtherLinesKept(const QByteArray &Before, const QByteArray &After, const QSet<QString> &Keys,
                          const QSet<QString> &Sections)
 {
-    const QList<QByteArray> before = FileLines(Before);
+    const QList<QByteArray> before = TextLines(FileLines(Before));
     const QList<QByteArray> after = FileLines(After);
     const auto written = [&](const QByteArray &Line) {
         const TLineName n = NameOf(Line);
@@ -121,6 +123,8 @@ void Settings(const QByteArray &Input)
             return;
         }
     }
+    const bool leftOut = TextLines(FileLines(Input)).size() != FileLines(Input).size();
+    CheckOldFileKept(QStringLiteral("settings.ini"), Input, leftOut);
     CheckOtherLinesKept(Input, ReadScratch(QStringLiteral("settings.ini")),
                         Folded({"Center", "Top", "Left", "OnTop", "SaveMemoryData", "Data", "SaveHistory",
                                 "CheckUpdatesAtStart", "LanguageFile", "SaveVariables", "CopyResultToClipboard", "UID",
@@ -152,6 +156,8 @@ void State(const QByteArray &Input)
         Check(ReadScratch(QStringLiteral("programState.ini")) == Input, "a failed save changed the file");
         return;
     }
+    const bool leftOut = TextLines(FileLines(Input)).size() != FileLines(Input).size();
+    CheckOldFileKept(QStringLiteral("programState.ini"), Input, leftOut);
     CheckOtherLinesKept(
         Input, ReadScratch(QStringLiteral("programState.ini")),
         Folded({"NumberSet", "ModuloBase", "AngleMode", "NumeralSystem", "Hyp", "Fractions", "Decimals"}),
@@ -241,6 +247,7 @@ void OneWrite(const QByteArray &Input, uint8_t Choice)
     }
     Check(TIniFile(file).ReadString(QLatin1String(key.Section), QLatin1String(key.Key), QString()) == expected,
           "a written value reads back otherwise", QLatin1String(key.Section) + u'/' + QLatin1String(key.Key));
+    CheckOldFileKept(QStringLiteral("write.ini"), Input, TextLines(FileLines(Input)).size() != FileLines(Input).size());
     CheckOtherLinesKept(Input, ReadScratch(QStringLiteral("write.ini")), Folded({key.Key}), Folded({key.Section}));
 }
 

@@ -1,10 +1,11 @@
 // The program's line files: "history.dat" (the history), "variables.txt"
 // (the user variables) and "const.dat" (the constants). One input is one
-// file, loaded and saved by each. The promises: the text round trip is
-// lossless, so the saved file holds every line of the input byte for byte
-// (also bytes that are not UTF-8), with CR LF line ends; loading what was
-// saved and saving again changes nothing; a constant's line comes back as
-// it was read. The length of the input chooses the decimal separator.
+// file, loaded and saved by each. The promises: the saved file holds every
+// line of the input that is text and has what its format needs (" = ", a
+// name, an ID) byte for byte, in order, with CR LF line ends; when a line was
+// left out, the old file is kept beside the new one; loading what was saved
+// and saving again changes nothing; a constant's line comes back as it was
+// read. The length of the input chooses the decimal separator.
 #include "core/uVariableManager.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/Classes.h"
@@ -13,8 +14,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace {
+
+// A line of blanks and tabs only holds nothing; a reader skips it.
+bool Blank(const QByteArray &Line)
+{
+    for (const char c : Line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+// The lines of Input a reader keeps: text, not blank, and usable.
+QList<QByteArray> KeptLines(const QByteArray &Input, const std::function<bool(const QString &)> &Usable)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray &line : TextLines(FileLines(Input, false)))
+        if (!Blank(line) && Usable(QString::fromUtf8(line)))
+            kept.append(line);
+    return kept;
+}
+
+// Whether a reader leaves a line of Input out.
+bool LeavesOut(const QByteArray &Input, const std::function<bool(const QString &)> &Usable)
+{
+    qsizetype lines = 0;
+    for (const QByteArray &line : FileLines(Input, false))
+        if (!Blank(line))
+            ++lines;
+    return KeptLines(Input, Usable).size() != lines;
+}
 
 // Load from the scratch file Name, save to Name + ".saved"; the saved bytes.
 template <class List>
@@ -26,21 +57,42 @@ QByteArray RoundTrip(List &L, const QString &Name)
 }
 
 template <class List>
-void CheckLossless(List &L, const QByteArray &Input, const QString &Name)
+void CheckKept(List &L, const QByteArray &Input, const QString &Name,
+               const std::function<bool(const QString &)> &Usable)
 {
     WriteScratch(Name, Input);
-    const QByteArray saved = RoundTrip(L, Name);
-    const QByteArray expected = CrLfFile(FileLines(Input, false));
-    Check(saved == expected, "a line file did not come back byte for byte", Name);
-    WriteScratch(Name, saved);
+    // Saved in place, as the program does, so that a damaged file is kept.
+    L.LoadFromFile(ScratchFile(Name));
+    L.SaveToFile(ScratchFile(Name));
+    const QByteArray saved = ReadScratch(Name);
+    Check(saved == CrLfFile(KeptLines(Input, Usable)), "a line file did not keep its lines byte for byte", Name);
+    CheckOldFileKept(Name, Input, LeavesOut(Input, Usable));
     Check(RoundTrip(L, Name) == saved, "saving a saved file changed it", Name);
+}
+
+bool HistoryLine(const QString &Line)
+{
+    return Line.contains(QStringLiteral(" = "));
+}
+
+bool VariableLine(const QString &Line)
+{
+    return Line.indexOf(u'=') > 0;
+}
+
+bool ConstantLine(const QString &Line)
+{
+    return Line.startsWith(u'$');
 }
 
 void Constants(const QByteArray &Input)
 {
     WriteScratch(QStringLiteral("const.dat"), Input);
     TStringList lines;
-    lines.LoadFromFile(ScratchFile(QStringLiteral("const.dat")));
+    lines.LoadLinesFromFile(ScratchFile(QStringLiteral("const.dat")), ConstantLine);
+    QList<TConstantLine> constants;
+    ReadConstantFile(ScratchFile(QStringLiteral("const.dat")), constants);
+    Check(constants.size() == lines.Count(), "the constants file gives other lines than the reader keeps");
     TStringList written;
     const QChar other = DecimalSeparator == u'.' ? u',' : u'.';
     for (const QString &line : lines.Lines()) {
@@ -56,8 +108,9 @@ void Constants(const QByteArray &Input)
         written.Add(text);
     }
     written.SaveToFile(ScratchFile(QStringLiteral("const.dat")));
+    CheckOldFileKept(QStringLiteral("const.dat"), Input, LeavesOut(Input, ConstantLine));
     TStringList reread;
-    reread.LoadFromFile(ScratchFile(QStringLiteral("const.dat")));
+    reread.LoadLinesFromFile(ScratchFile(QStringLiteral("const.dat")), ConstantLine);
     Check(reread.Lines() == written.Lines(), "the saved constants read back otherwise");
 }
 
@@ -70,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     DecimalSeparator = (size & 1) ? u',' : u'.';
     THistoryModel history;
-    CheckLossless(history, input, QStringLiteral("history.dat"));
-    Check(history.Count() == FileLines(input, false).size(), "the history lost lines when loaded");
-    CheckLossless(*TVariableManager::Instance(), input, QStringLiteral("variables.txt"));
+    CheckKept(history, input, QStringLiteral("history.dat"), HistoryLine);
+    Check(history.Count() == KeptLines(input, HistoryLine).size(), "the history lost lines when loaded");
+    CheckKept(*TVariableManager::Instance(), input, QStringLiteral("variables.txt"), VariableLine);
     Constants(input);
     TVariableManager::FreeInstance();
     DecimalSeparator = u'.';

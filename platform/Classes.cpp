@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -204,6 +205,39 @@ void TStringList::SetUtf8Text(QByteArrayView bytes)
     });
 }
 
+TFileReading TStringList::LoadLinesFromFile(const QString &fileName, const std::function<bool(const QString &)> &usable,
+                                            qint64 maxSize)
+{
+    QByteArray bytes;
+    TFileReading reading = ReadFileBytes(fileName, maxSize, bytes);
+    if (reading.State == TFileReading::Whole) {
+        QByteArrayView text(bytes);
+        if (text.startsWith("\xEF\xBB\xBF"))
+            text = text.sliced(3);
+        QStringList lines;
+        lines.reserve(text.count('\n') + 1);
+        ForEachLine(text.data(), text.size(), [&](qsizetype start, qsizetype length) {
+            const QByteArrayView line = text.sliced(start, length);
+            if (std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }))
+                return;
+            if (IsTextLine(line)) {
+                QString decoded = QString::fromUtf8(line);
+                if (!usable || usable(decoded)) {
+                    lines.append(std::move(decoded));
+                    return;
+                }
+            }
+            ++reading.DamagedLines;
+        });
+        m_lines = std::move(lines);
+        Changed();
+        if (reading.DamagedLines > 0)
+            reading.State = TFileReading::Damaged;
+    }
+    NoteFileReading(fileName, reading);
+    return reading;
+}
+
 void TStringList::LoadFromFile(const QString &fileName, qint64 maxSize)
 {
     QFile f(fileName);
@@ -223,6 +257,7 @@ void TStringList::LoadFromFile(const QString &fileName, qint64 maxSize)
 void TStringList::SaveToFile(const QString &fileName) const
 {
     QString reason;
-    if (!TryWriteFileAtomically(fileName, TextFileBytes(m_lines), reason))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+    int code = 0;
+    if (!TryWriteFileAtomically(fileName, TextFileBytes(m_lines), reason, &code))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason), code);
 }

@@ -9,10 +9,13 @@
 // Loading drops a byte-order mark; saving writes one only before a first
 // line that begins with a byte-order mark of its own, so that a file saved
 // and loaded again has the same lines.
+#include "platform/IOUtils.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TStringList
 {
@@ -69,11 +72,20 @@ public:
     // start is dropped.
     void SetUtf8Text(QByteArrayView bytes);
 
-    // Raise EFOpenError / EFCreateError when the file cannot be read / written;
-    // a file above MaxSize bytes is refused with EFileTooLarge, the list
-    // left as it was.
+    // Raise EFOpenError / EFCreateError when the file cannot be read / written
+    // (the error's Code is the system's reason); a file above MaxSize bytes
+    // is refused with EFileTooLarge, the list left as it was.
     void LoadFromFile(const QString &fileName, qint64 maxSize = MaxTextFileSize);
     void SaveToFile(const QString &fileName) const;
+    // The lines of one of the user's files: those that are text (IsTextLine)
+    // and that Usable accepts (every text line when Usable is empty) replace
+    // the list; blank lines hold nothing and are skipped. The other lines
+    // are left out and counted (Damaged); a missing or unread file leaves
+    // the list as it was. Raises nothing: what reading came to is returned
+    // and noted for the save routine (NoteFileReading), so that what the
+    // file held outlives the next save.
+    TFileReading LoadLinesFromFile(const QString &fileName, const std::function<bool(const QString &)> &usable = {},
+                                   qint64 maxSize = MaxTextFileSize);
 
     const QStringList &Lines() const { return m_lines; }
     // Counts as a change.

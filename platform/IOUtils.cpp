@@ -1,6 +1,11 @@
 #include "platform/IOUtils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -82,6 +87,34 @@ bool WriteAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// The old bytes of a damaged file are kept whatever their size; only a
+// file that grew absurdly since it was read is not copied.
+constexpr qint64 MaxBackupSize = 256 * 1024 * 1024;
+
+QMutex &NotesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, TFileReading> &Notes()
+{
+    static QHash<QString, TFileReading> notes;
+    return notes;
+}
+
+// One file under one name, however it was written.
+QString NoteKey(const QString &fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+bool NameTaken(const QString &fileName)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0;
+}
+
 void SyncFolder(const QByteArray &folder)
 {
     // Not every file system can sync a folder; the file is in place by
@@ -112,14 +145,125 @@ bool ReadFileAtMost(QFile &File, qint64 Limit, QByteArray &Bytes)
     return File.error() == QFileDevice::NoError;
 }
 
-bool TryWriteFileAtomically(const QString &FileName, const QByteArray &Bytes, QString &Error)
+TFileReading ReadFileBytes(const QString &FileName, qint64 Limit, QByteArray &Bytes)
+{
+    Bytes.clear();
+    TFileReading reading;
+    const auto unread = [&](int code) {
+        Bytes.clear();
+        reading.State = TFileReading::Unread;
+        reading.ErrorCode = code;
+        return reading;
+    };
+    const QByteArray name = QFile::encodeName(FileName);
+    struct stat st;
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
+        if (name.isEmpty() || errno == ENOENT || errno == ENOTDIR)
+            return reading;
+        return unread(errno);
+    }
+    if (S_ISDIR(st.st_mode))
+        return unread(EISDIR);
+    if (S_ISREG(st.st_mode) && st.st_size > Limit)
+        return unread(EFBIG);
+    // Not blocking: a pipe in place of the file must not stop the program.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return unread(errno);
+    // One byte more than allowed tells a file that grew (or a device).
+    const qint64 expected = S_ISREG(st.st_mode) ? st.st_size + 1 : 64 * 1024;
+    Bytes.reserve(qMin(expected, Limit + 1));
+    char piece[64 * 1024];
+    while (Bytes.size() <= Limit) {
+        const ssize_t n = ::read(fd, piece, size_t(qMin<qint64>(sizeof piece, Limit + 1 - Bytes.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            return unread(code);
+        }
+        if (n == 0)
+            break;
+        Bytes.append(piece, n);
+    }
+    ::close(fd);
+    if (Bytes.size() > Limit)
+        return unread(EFBIG);
+    reading.State = TFileReading::Whole;
+    return reading;
+}
+
+bool IsTextLine(QByteArrayView Line)
+{
+    for (const char c : Line)
+        if (uchar(c) < 0x20 && c != '\t')
+            return false;
+    return Line.isValidUtf8();
+}
+
+void NoteFileReading(const QString &FileName, const TFileReading &Reading)
+{
+    const QString key = NoteKey(FileName);
+    QMutexLocker lock(&NotesMutex());
+    if (Reading.ReadWhole())
+        Notes().remove(key);
+    else
+        Notes().insert(key, Reading);
+}
+
+TFileReading NotedFileReading(const QString &FileName)
+{
+    const QString key = NoteKey(FileName);
+    QMutexLocker lock(&NotesMutex());
+    const auto it = Notes().constFind(key);
+    if (it != Notes().cend())
+        return *it;
+    TFileReading whole;
+    whole.State = TFileReading::Whole;
+    return whole;
+}
+
+QString BackupFileName(const QString &FileName)
+{
+    const QString first = FileName + QStringLiteral(".bak");
+    if (!NameTaken(first))
+        return first;
+    for (int i = 1; i < 1000; ++i) {
+        const QString next = FileName + QStringLiteral(".%1.bak").arg(i);
+        if (!NameTaken(next))
+            return next;
+    }
+    return first;
+}
+
+bool TryWriteFileAtomically(const QString &FileName, const QByteArray &Bytes, QString &Error, int *Code)
 {
     Error.clear();
-    const QByteArray target = FollowLinks(QFile::encodeName(FileName));
-    const auto fail = [&Error](int code) {
+    if (Code)
+        *Code = 0;
+    const auto fail = [&Error, Code](int code) {
         Error = qt_error_string(code);
+        if (Code)
+            *Code = code;
         return false;
     };
+    // What the user's file held must outlive this write.
+    const TFileReading noted = NotedFileReading(FileName);
+    if (noted.State == TFileReading::Unread)
+        return fail(noted.ErrorCode != 0 ? noted.ErrorCode : EACCES);
+    if (noted.State == TFileReading::Damaged) {
+        QByteArray old;
+        const TFileReading now = ReadFileBytes(FileName, MaxBackupSize, old);
+        if (now.State == TFileReading::Unread)
+            return fail(now.ErrorCode);
+        if (now.State == TFileReading::Whole && !TryWriteFileAtomically(BackupFileName(FileName), old, Error, Code))
+            return false;
+    }
+
+    const QByteArray target = FollowLinks(QFile::encodeName(FileName));
     if (target.isEmpty())
         return fail(ENOENT);
 
@@ -152,5 +296,7 @@ bool TryWriteFileAtomically(const QString &FileName, const QByteArray &Bytes, QS
     if (::rename(temporary.constData(), target.constData()) != 0)
         return discard(errno);
     SyncFolder(FolderOf(target));
+    if (noted.State == TFileReading::Damaged)
+        NoteFileReading(FileName, TFileReading{TFileReading::Whole});
     return true;
 }

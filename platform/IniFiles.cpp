@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -182,6 +183,8 @@ struct TIniFile::Data
     bool exists = false;
     bool readable = true;
     bool tooLarge = false;
+    int errorCode = 0; // why it is not readable (errno)
+    int damaged = 0;   // lines left out: not text
     bool bom = false;
     // A file written by a Unicode editor as UTF-16 is kept in UTF-16.
     enum {
@@ -204,6 +207,16 @@ struct TIniFile::Data
     QHash<QString, QHash<QString, int>> keys; // folded section -> folded key -> line
 
     void setBytes(const QByteArray &all);
+    // A line that is no text (binary bytes, another encoding) is left out
+    // and counted: it is never a key, and a rewrite does not carry it on
+    // (the save routine keeps the old file beside it first).
+    void appendLine(const QByteArray &line)
+    {
+        if (IsTextLine(line))
+            raw.append(line);
+        else
+            ++damaged;
+    }
     QByteArray bytes() const;
     void reindex();
     void setLine(int i, const QString &s)
@@ -257,7 +270,7 @@ void TIniFile::Data::setBytes(const QByteArray &bytes)
         const char c = all.at(i);
         if (c != '\r' && c != '\n')
             continue;
-        raw.append(all.mid(start, i - start));
+        appendLine(all.mid(start, i - start));
         const bool crlf = c == '\r' && i + 1 < n && all.at(i + 1) == '\n';
         if (!eolSeen) {
             eol = crlf ? QByteArray("\r\n") : QByteArray(1, c);
@@ -268,7 +281,7 @@ void TIniFile::Data::setBytes(const QByteArray &bytes)
         start = i + 1;
     }
     if (start < n)
-        raw.append(all.mid(start));
+        appendLine(all.mid(start));
     text.reserve(raw.size());
     for (const QByteArray &line : raw)
         text.append(Decode(line));
@@ -352,42 +365,34 @@ struct TIniFile::Cache
 
 namespace {
 
-std::shared_ptr<TIniFile::Data> LoadData(const QString &name, const FileId &id, qint64 maxSize)
+// Every reading is noted for the save routine (NoteFileReading).
+std::shared_ptr<TIniFile::Data> LoadData(const QString &name, qint64 maxSize)
 {
     auto d = std::make_shared<TIniFile::Data>();
-    d->exists = id.exists;
-    if (!id.exists)
-        return d;
-    if (id.size > maxSize) {
-        d->readable = false;
-        d->tooLarge = true;
-        return d;
-    }
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
-        d->readable = false;
-        return d;
-    }
-    // One byte more than allowed tells a file that grew (or a device).
     QByteArray all;
-    if (!ReadFileAtMost(f, maxSize, all)) {
+    TFileReading reading = ReadFileBytes(name, maxSize, all);
+    d->exists = reading.State != TFileReading::Missing;
+    if (reading.State == TFileReading::Unread) {
         d->readable = false;
-        return d;
+        d->tooLarge = reading.ErrorCode == EFBIG;
+        d->errorCode = reading.ErrorCode;
+    } else if (reading.State == TFileReading::Whole) {
+        d->setBytes(all);
+        if (d->damaged > 0) {
+            reading.State = TFileReading::Damaged;
+            reading.DamagedLines = d->damaged;
+        }
     }
-    if (all.size() > maxSize) {
-        d->readable = false;
-        d->tooLarge = true;
-        return d;
-    }
-    d->setBytes(all);
+    NoteFileReading(name, reading);
     return d;
 }
 
 void WriteData(const QString &name, const TIniFile::Data &d)
 {
     QString reason;
-    if (!TryWriteFileAtomically(name, d.bytes(), reason))
-        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(name));
+    int code = 0;
+    if (!TryWriteFileAtomically(name, d.bytes(), reason, &code))
+        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(name), code);
 }
 
 } // namespace
@@ -411,12 +416,13 @@ std::shared_ptr<const TIniFile::Data> TIniFile::data() const
     const FileId id = StatFile(m_fileName);
     if (!m_cache->valid(id)) {
         try {
-            m_cache->set(id, before, LoadData(m_fileName, id, m_maxSize));
+            m_cache->set(id, before, LoadData(m_fileName, m_maxSize));
         } catch (...) {
             // Out of memory on an absurd file: it reads as empty.
             auto d = std::make_shared<Data>();
             d->exists = true;
             d->readable = false;
+            d->errorCode = ENOMEM;
             m_cache->set(id, before, d);
         }
     }
@@ -427,9 +433,9 @@ std::shared_ptr<const TIniFile::Data> TIniFile::data() const
 std::shared_ptr<TIniFile::Data> TIniFile::current()
 {
     const FileId id = StatFile(m_fileName);
-    std::shared_ptr<const Data> now = m_cache->valid(id) ? m_cache->data : LoadData(m_fileName, id, m_maxSize);
+    std::shared_ptr<const Data> now = m_cache->valid(id) ? m_cache->data : LoadData(m_fileName, m_maxSize);
     if (now->exists && !now->readable)
-        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(m_fileName));
+        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(m_fileName), now->errorCode);
     return std::make_shared<Data>(*now);
 }
 
@@ -446,12 +452,15 @@ void TIniFile::modify(const std::function<bool(Data &)> &change)
         return;
     }
     std::shared_ptr<Data> next = current();
-    if (!change(*next))
+    // A damaged file is written also when nothing changes, so that its
+    // left-out lines are gone (kept in the copy) and it reads whole again.
+    if (!change(*next) && next->damaged == 0)
         return;
     next->reindex();
     WriteData(m_fileName, *next);
     next->exists = true;
     next->readable = true;
+    next->damaged = 0;
     m_cache->set(StatFile(m_fileName), FileClockNow(), next);
     m_cache->checkedInGroup = false;
 }
@@ -473,6 +482,22 @@ void TIniFile::EndReadGroup() const
 bool TIniFile::TooLarge() const
 {
     return data()->tooLarge;
+}
+
+TFileReading TIniFile::Reading() const
+{
+    const auto d = data();
+    TFileReading reading;
+    if (!d->exists)
+        return reading;
+    if (!d->readable) {
+        reading.State = TFileReading::Unread;
+        reading.ErrorCode = d->errorCode;
+    } else {
+        reading.State = d->damaged > 0 ? TFileReading::Damaged : TFileReading::Whole;
+        reading.DamagedLines = d->damaged;
+    }
+    return reading;
 }
 
 QString TIniFile::ReadString(const QString &section, const QString &ident, const QString &def) const
@@ -653,7 +678,7 @@ void WriteIniAtomically(const QString &fileName, const std::function<void(TIniFi
     writes(ini);
     QMutexLocker lock(&ini.m_cache->mutex);
     const TIniFile::Data &after = *ini.m_cache->pending;
-    if (after.exists && after.raw == before.raw)
+    if (after.exists && after.raw == before.raw && after.damaged == 0)
         return;
     WriteData(fileName, after);
 }

@@ -6,8 +6,10 @@
 // file in place (untouched lines keep their place and text, a new key goes at
 // the end of its section, a new section at the end of the file) and replaces
 // the file atomically. A damaged or unreadable file reads as empty.
-// Text is UTF-8 (a byte-order mark is kept); a line that is not valid UTF-8
-// is read byte by byte and written back unchanged; a UTF-16 file with its
+// Text is UTF-8 (a byte-order mark is kept); a line that is no text
+// (IsTextLine: binary bytes, another encoding) is left out, and a rewrite
+// does not carry it on: the save routine keeps the old file as name.bak
+// first, as every reading is noted (NoteFileReading). A UTF-16 file with its
 // byte-order mark is read and written back as UTF-16. Line ends CR, LF or
 // CRLF are read; a rewrite uses the file's first line end (CRLF for a new
 // file). Lines before the first section, and lines starting with ";", are
@@ -15,6 +17,7 @@
 // Section and key names are found without blanks around them, as they are
 // read from the file. A file above its size limit counts as damaged: it
 // reads as empty and is never rewritten.
+#include "platform/IOUtils.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
@@ -32,6 +35,9 @@ public:
     QString FileName() const { return m_fileName; }
     // The file exists and is above the size limit.
     bool TooLarge() const;
+    // What reading the file came to: missing, whole, damaged (lines left
+    // out) or unread (with the reason).
+    TFileReading Reading() const;
 
     // Reads never throw and are safe from several threads at once. Each
     // read looks at the file's identity on disk (device, inode, size,
@@ -55,7 +61,7 @@ public:
     // with blanks around it or enclosed in quotation marks is written in one
     // more pair of them, so that every written value of up to 2047
     // characters reads back as it was. Nothing is written when the file
-    // would not change.
+    // would not change and was read whole.
     void WriteString(const QString &section, const QString &ident, const QString &value);
     void WriteInteger(const QString &section, const QString &ident, int value);
     void WriteBool(const QString &section, const QString &ident, bool value); // "1" / "0"
@@ -110,5 +116,6 @@ private:
 // by one rename, so that the group lands whole or not at all: a failure
 // part-way raises EIniFileException ("Unable to write to %s") (or lets the
 // writes' own exception pass) and leaves the old file as it was. A group
-// that changes nothing leaves an existing file untouched.
+// that changes nothing leaves an existing file untouched, unless lines of
+// it were left out as no text.
 void WriteIniAtomically(const QString &fileName, const std::function<void(TIniFile &)> &writes);

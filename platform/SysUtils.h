@@ -102,10 +102,16 @@ public:
     EIntOverflow() : EIntError(QStringLiteral("Integer overflow")) {}
 };
 
-// File faults of string lists and INI files.
+// File faults of string lists and INI files, with the system's reason
+// (errno) when one is known, 0 otherwise.
 class EStreamError : public Exception
 {
-    using Exception::Exception;
+public:
+    explicit EStreamError(const QString &message, int code = 0) : Exception(message), m_code(code) {}
+    int Code() const noexcept { return m_code; }
+
+private:
+    int m_code;
 };
 class EFOpenError : public EStreamError
 {
@@ -115,9 +121,9 @@ class EFCreateError : public EStreamError
 {
     using EStreamError::EStreamError;
 }; // "Cannot create file \"%s\". %s"
-class EIniFileException : public Exception
+class EIniFileException : public EStreamError
 {
-    using Exception::Exception;
+    using EStreamError::EStreamError;
 }; // "Unable to write to %s"
 // A file far larger than any the program writes is refused unread, so that a
 // damaged or foreign file can neither freeze the program nor be overwritten.

@@ -11,7 +11,6 @@
 #include "shell/uProgramTranslator.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -144,10 +143,21 @@ QString ConstantLineText(const TConstantLine &constant)
     return constant.Id + u'#' + constant.Description + u'#' + constant.Value + u'#' + constant.Unit;
 }
 
+TFileReading ReadConstantFile(const QString &fileName, QList<TConstantLine> &constants)
+{
+    constants.clear();
+    TStringList lines;
+    const TFileReading reading =
+        lines.LoadLinesFromFile(fileName, [](const QString &line) { return line.startsWith(u'$'); });
+    constants.reserve(lines.Count());
+    for (const QString &line : lines.Lines())
+        constants.append(ReadConstantLine(line));
+    return reading;
+}
+
 void TkonstantyFrm::NacitajKonstanty()
 {
     ui->ListView1->clear();
-    m_fileRefused = false;
     // Thousands of constants join the list at once: one insertion for the
     // view to take in instead of one per item and text.
     QList<QTreeWidgetItem *> items;
@@ -156,22 +166,17 @@ void TkonstantyFrm::NacitajKonstanty()
     const QString pi = QStringLiteral("$pi");
     const QString e = QStringLiteral("$e");
     const QString fileName = FileName();
-    if (!fileName.isEmpty() && QFileInfo::exists(fileName)) {
-        TStringList lines;
-        try {
-            lines.LoadFromFile(fileName);
-        } catch (const EFileTooLarge &) {
-            // Never written over by a list that lacks what it holds.
-            m_fileRefused = true;
-            KMainProgram::Instance()->ReportFileTooLarge(fileName);
-        }
-        items.reserve(lines.Count() + 2);
-        for (const QString &line : lines.Lines()) {
-            const TConstantLine constant = ReadConstantLine(line);
+    if (!fileName.isEmpty()) {
+        QList<TConstantLine> constants;
+        const TFileReading reading = ReadConstantFile(fileName, constants);
+        items.reserve(constants.size() + 2);
+        for (const TConstantLine &constant : constants) {
             hasPi = hasPi || constant.Id == pi;
             hasE = hasE || constant.Id == e;
             items.append(NewItem(constant.Id, constant.Description, constant.Value, constant.Unit));
         }
+        // The built-in constants below still join the list.
+        KMainProgram::Instance()->ReportFileReadings({{fileName, reading}});
     }
     if (!hasPi)
         items.append(NewItem(pi, msgLudolphsNumber, FormatFloat(Pattern, Pi), QString()));
@@ -183,7 +188,10 @@ void TkonstantyFrm::NacitajKonstanty()
 
 void TkonstantyFrm::UlozKonstanty()
 {
-    if (Count() == 0 || !ConstantsChanged || m_fileRefused || FileName().isEmpty())
+    // A file that could not be read is never written over by a list that
+    // lacks what it holds.
+    if (Count() == 0 || !ConstantsChanged || FileName().isEmpty()
+        || NotedFileReading(FileName()).State == TFileReading::Unread)
         return;
     TStringList lines;
     for (int i = 0; i < Count(); ++i) {
@@ -272,7 +280,13 @@ void TkonstantyFrm::BtnOdstranitClick()
 
 void TkonstantyFrm::closeEvent(QCloseEvent *event)
 {
-    UlozKonstanty();
+    try {
+        UlozKonstanty();
+    } catch (const EStreamError &e) {
+        KMainProgram *program = KMainProgram::Instance();
+        program->ShowMessage(program->msgError,
+                             program->NotSavedText(program->msgConstantsNotSaved, FileName(), e.Code(), Count()));
+    }
     KTandorelForm::closeEvent(event);
 }
 

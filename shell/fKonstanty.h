@@ -9,9 +9,11 @@
 // is read whenever the window reads its texts with a language file loaded,
 // and written only when the user closes the window after a change.
 #include "core/uCommon.h"
+#include "platform/IOUtils.h"
 #include "shell/uTandorelForm.h"
 #include "shell/uTranslationTable.h"
 
+#include <QList>
 #include <QString>
 
 class QTreeWidget;
@@ -36,6 +38,12 @@ struct TConstantLine
 TConstantLine ReadConstantLine(const QString &line);
 // The line of a constant: its four fields joined by "#".
 QString ConstantLineText(const TConstantLine &constant);
+// The constants of a constants file, one per line that is text and begins
+// with the "$" of an ID, in file order (ReadConstantLine); other lines are
+// left out (Damaged) and blank lines skipped. A missing or unread file gives
+// none. What reading came to is returned (and noted for the save routine,
+// which then never writes over an unread file and keeps a damaged one).
+TFileReading ReadConstantFile(const QString &fileName, QList<TConstantLine> &constants);
 
 class TkonstantyFrm : public KTandorelForm, public TConstantItems
 {
@@ -43,14 +51,14 @@ public:
     explicit TkonstantyFrm(QWidget *parent = nullptr);
     ~TkonstantyFrm() override;
 
-    // Empties the list, reads FileName() when it exists (values take the
-    // current decimal separator), then appends "$pi" and "$e" when no item
-    // has that exact ID. A file far too large is refused with a message and
-    // then never written.
+    // Empties the list, reads FileName() (values take the current decimal
+    // separator), then appends "$pi" and "$e" when no item has that exact
+    // ID. A file not read whole is told of once (KMainProgram::
+    // ReportFileReadings); one that could not be read is then never written.
     void NacitajKonstanty();
-    // Writes FileName() (one line per item, replaced
-    // atomically) when the list is not empty and ConstantsChanged is set.
-    // Raises EFCreateError when the file cannot be written.
+    // Writes FileName() (one line per item, replaced atomically) when the
+    // list is not empty and ConstantsChanged is set, unless the file could
+    // not be read. Raises EFCreateError when the file cannot be written.
     void UlozKonstanty();
 
     void TranslateTexts() override;
@@ -87,5 +95,4 @@ private:
 
     Ui::TkonstantyFrm *ui;
     TTranslationTable m_texts;
-    bool m_fileRefused = false; // the file was too large to read
 };

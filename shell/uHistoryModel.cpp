@@ -2,8 +2,6 @@
 
 #include "platform/Classes.h"
 
-#include <QFileInfo>
-
 quint8 MaxHistoryCount = 200;
 
 namespace {
@@ -76,16 +74,18 @@ void THistoryModel::SaveToFile(const QString &fileName) const
     lines.SaveToFile(fileName);
 }
 
-void THistoryModel::LoadFromFile(const QString &fileName)
+TFileReading THistoryModel::LoadFromFile(const QString &fileName)
 {
-    if (!QFileInfo::exists(fileName))
-        return;
     TStringList lines;
-    lines.LoadFromFile(fileName);
+    const TFileReading reading =
+        lines.LoadLinesFromFile(fileName, [](const QString &line) { return line.contains(Separator); });
+    if (reading.State != TFileReading::Whole && reading.State != TFileReading::Damaged)
+        return reading;
     beginResetModel();
     m_items = lines.Lines();
     endResetModel();
     Announce(-1);
+    return reading;
 }
 
 QString THistoryModel::ExpressionOf(const QString &line)

@@ -6,6 +6,8 @@
 //
 // A line as the controller writes it: expression, " = ", result and, when the
 // expression uses variables, " [" followed by 'name=value;' groups and "]".
+#include "platform/IOUtils.h"
+
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
@@ -42,11 +44,12 @@ public:
     // Writes every line to FileName (UTF-8, CR LF, replaced atomically).
     // Raises EFCreateError when the file cannot be written.
     void SaveToFile(const QString &fileName) const;
-    // When FileName exists its lines replace the history (all of them, no
-    // cut to MaxHistoryCount); no line is selected afterwards. A missing
-    // file changes nothing. Raises EFOpenError when it exists but cannot
-    // be read.
-    void LoadFromFile(const QString &fileName);
+    // When FileName can be read its lines replace the history (all of them,
+    // no cut to MaxHistoryCount); no line is selected afterwards. A line that
+    // is no text or has no " = " is left out (Damaged). A missing or unread
+    // file changes nothing. What reading came to is returned (and noted for
+    // the save routine).
+    TFileReading LoadFromFile(const QString &fileName);
 
     // A line split for reuse: the expression before the first " = " and the
     // result after it, without the " [variables]" tail. A line without

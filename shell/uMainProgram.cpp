@@ -21,6 +21,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <cerrno>
+
 namespace {
 
 KMainProgram *TheMainProgram = nullptr;
@@ -45,6 +47,24 @@ THandOver *HandOverTarget(int id)
     if (!target)
         throw Exception(QStringLiteral("Window %1 does not take the hand-over").arg(id));
     return target;
+}
+
+// Pattern with "#1", "#2", ... replaced by Values in one pass, so that a
+// value (a file name holding "#2") is never filled in again.
+QString FillIn(const QString &pattern, const QStringList &values)
+{
+    QString out;
+    out.reserve(pattern.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const int n = i + 1 < pattern.size() && pattern.at(i) == u'#' ? pattern.at(i + 1).digitValue() : -1;
+        if (n >= 1 && n <= values.size()) {
+            out += values.at(n - 1);
+            ++i;
+        } else {
+            out += pattern.at(i);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -78,7 +98,30 @@ KMainProgram::KMainProgram() : Evaluator(new TExpressionEvaluator()), m_historyM
         .Field(&ManualFile, "Addresses", "ManualFile", QStringLiteral("/manual/en/manual.html"))
         .Field(&msgFileTooLarge, "Messages", "msgFileTooLarge",
                QStringLiteral("The file \"#1\" is far larger than any file of the program. It was not read "
-                              "and is left as it is."));
+                              "and is left as it is."))
+        .Field(&msgFileUnread, "Messages", "msgFileUnread",
+               QStringLiteral("The file \"#1\" could not be read: #2. The program goes on with its defaults in "
+                              "place of what the file holds and leaves the file as it is."))
+        .Field(&msgFileDamaged, "Messages", "msgFileDamaged",
+               QStringLiteral("The file \"#1\" is damaged: #2 of its lines could not be read and were left out. "
+                              "Before the file is written again, the old one is kept as \"#3\"."))
+        .Field(&msgSettingsNotSaved, "Messages", "msgSettingsNotSaved",
+               QStringLiteral("The settings were not saved to \"#1\": #2."))
+        .Field(&msgStateNotSaved, "Messages", "msgStateNotSaved",
+               QStringLiteral("The calculator state was not saved to \"#1\": #2."))
+        .Field(&msgHistoryNotSaved, "Messages", "msgHistoryNotSaved",
+               QStringLiteral("The history was not saved to \"#1\": #2. History lines not saved: #3."))
+        .Field(&msgVariablesNotSaved, "Messages", "msgVariablesNotSaved",
+               QStringLiteral("The variables were not saved to \"#1\": #2. Variables not saved: #3."))
+        .Field(&msgConstantsNotSaved, "Messages", "msgConstantsNotSaved",
+               QStringLiteral("The constants were not saved to \"#1\": #2. Constants not saved: #3."))
+        .Field(&msgReasonAccess, "Messages", "msgReasonAccess", QStringLiteral("permission denied"))
+        .Field(&msgReasonFolder, "Messages", "msgReasonFolder", QStringLiteral("a folder stands in its place"))
+        .Field(&msgReasonTooLarge, "Messages", "msgReasonTooLarge",
+               QStringLiteral("it is far larger than any file of the program"))
+        .Field(&msgReasonDiskFull, "Messages", "msgReasonDiskFull", QStringLiteral("the disk is full"))
+        .Field(&msgReasonReadOnly, "Messages", "msgReasonReadOnly", QStringLiteral("the disk is read-only"))
+        .Field(&msgReasonUnknown, "Messages", "msgReasonUnknown", QStringLiteral("an unknown fault"));
     // The Back key can recall a line while one is selected.
     QObject::connect(m_historyModel, &THistoryModel::ItemIndexChanged, m_historyModel,
                      [this](int index) { SetBackEnabled(index >= 0); });
@@ -470,6 +513,63 @@ void KMainProgram::ReportFileTooLarge(const QString &fileName)
     QString text = msgFileTooLarge;
     text.replace(QStringLiteral("#1"), QDir::toNativeSeparators(fileName));
     ShowMessage(msgError, text);
+}
+
+QString KMainProgram::FileErrorReason(int code) const
+{
+    switch (code) {
+    case 0:
+        return msgReasonUnknown;
+    case EACCES:
+    case EPERM:
+        return msgReasonAccess;
+    case EISDIR:
+        return msgReasonFolder;
+    case EFBIG:
+        return msgReasonTooLarge;
+    case ENOSPC:
+    case EDQUOT:
+        return msgReasonDiskFull;
+    case EROFS:
+        return msgReasonReadOnly;
+    default:
+        return qt_error_string(code);
+    }
+}
+
+QString KMainProgram::FileReadingText(const QString &fileName, const TFileReading &reading) const
+{
+    const QString file = QDir::toNativeSeparators(fileName);
+    if (reading.State == TFileReading::Unread)
+        return FillIn(msgFileUnread, {file, FileErrorReason(reading.ErrorCode)});
+    if (reading.State == TFileReading::Damaged)
+        return FillIn(msgFileDamaged, {file, QString::number(reading.DamagedLines),
+                                       QDir::toNativeSeparators(BackupFileName(fileName))});
+    return QString();
+}
+
+void KMainProgram::ReportFileReadings(const QList<std::pair<QString, TFileReading>> &readings,
+                                      const QStringList &before)
+{
+    QStringList texts = before;
+    for (const auto &[file, reading] : readings) {
+        if (reading.ReadWhole()) {
+            m_toldReadings.remove(file);
+            continue;
+        }
+        const auto told = m_toldReadings.constFind(file);
+        if (told != m_toldReadings.cend() && *told == reading)
+            continue;
+        m_toldReadings.insert(file, reading);
+        texts << FileReadingText(file, reading);
+    }
+    if (!texts.isEmpty())
+        ShowMessage(msgError, texts.join(QStringLiteral("\n\n")));
+}
+
+QString KMainProgram::NotSavedText(const QString &pattern, const QString &fileName, int code, int count) const
+{
+    return FillIn(pattern, {QDir::toNativeSeparators(fileName), FileErrorReason(code), QString::number(count)});
 }
 
 int KMainProgram::ShowMessage(const QString &caption, const QString &text)

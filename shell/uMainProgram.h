@@ -18,8 +18,15 @@
 #include "core/uExpressionEvaluator.h"
 #include "shell/uTranslationTable.h"
 
+#include "platform/IOUtils.h"
+
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 class THistoryModel;
 
@@ -43,6 +50,24 @@ public:
     QString msgCouldntFindManual;             // "Unable to find the manual file."
     QString ManualFile;                       // below DataDir; "/manual/en/manual.html"
     QString msgFileTooLarge;                  // "The file "#1" is far larger ... left as it is."
+    // A file of the user's that could not be read whole ("#1" the file, "#2"
+    // the reason or the number of lines left out, "#3" the kept copy).
+    QString msgFileUnread;
+    QString msgFileDamaged;
+    // What was not saved ("#1" the file, "#2" the reason, "#3" how many).
+    QString msgSettingsNotSaved;
+    QString msgStateNotSaved;
+    QString msgHistoryNotSaved;
+    QString msgVariablesNotSaved;
+    QString msgConstantsNotSaved;
+    // The reasons a file could not be read or written, for the system's
+    // codes the user can act on.
+    QString msgReasonAccess;
+    QString msgReasonFolder;
+    QString msgReasonTooLarge;
+    QString msgReasonDiskFull;
+    QString msgReasonReadOnly;
+    QString msgReasonUnknown;
 
     // ------------------------------------------------------- calculation road
     // The whole calculation of Input (the main window's text as typed): error
@@ -117,6 +142,20 @@ public:
     // msgFileTooLarge with "#1" the file, in a message box: a file far larger
     // than any real one was refused unread and will not be written over.
     void ReportFileTooLarge(const QString &fileName);
+    // The reason of a system code (errno) in the language shown: the codes
+    // a user can act on have their own texts, others the system's.
+    QString FileErrorReason(int code) const;
+    // What the program does about a file of the user's that was not read
+    // whole (msgFileUnread, msgFileDamaged); empty for one read whole.
+    QString FileReadingText(const QString &fileName, const TFileReading &reading) const;
+    // One message box naming every file of Readings (file, reading) that was
+    // not read whole, after the texts of Before; a file is named once for
+    // the same reading, however often it is read. Nothing when all is well.
+    void ReportFileReadings(const QList<std::pair<QString, TFileReading>> &readings,
+                            const QStringList &before = QStringList());
+    // Pattern (one of the msg...NotSaved texts) with the file, the reason of
+    // Code and Count filled in.
+    QString NotSavedText(const QString &pattern, const QString &fileName, int code, int count = 0) const;
     void ShowInputError();
     void SetDefaultTexts();
 
@@ -153,6 +192,8 @@ private:
 
     THistoryModel *m_historyModel; // owned
     TTranslationTable m_texts;
+    // The readings already told of, by file.
+    QHash<QString, TFileReading> m_toldReadings;
 
     // Sets ConstantItems from the constants window on first use.
     void EnsureConstantItems(const QString &expr);

@@ -27,6 +27,7 @@
 #include "shell/uUpdateInformer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -45,27 +46,35 @@ const QString StateFileName = QStringLiteral("programState.ini");
 const QString HistoryFileName = QStringLiteral("history.dat");
 const QString VariablesFileName = QStringLiteral("variables.txt");
 
-// A file that existed but could not be read at start is not overwritten at
-// exit, so that what it holds is not lost. The settings and state files are
-// not read when they are far larger than any the program writes.
-bool HistoryUnread = false;
-bool VariablesUnread = false;
-bool SettingsUnread = false;
-bool StateUnread = false;
-
 bool IsFile(const QString &path)
 {
     return QFileInfo(path).isFile();
 }
 
-// Runs one step of the exit saves; a failure is remembered and the next
-// step still runs.
-void SaveStep(bool &failed, const std::function<void()> &step)
+// One file saved at exit: what it is told as when it fails (one of the
+// controller's msg...NotSaved texts, with Count of what was not saved).
+struct TExitSave
 {
+    QString File;
+    const QString &NotSaved;
+    int Count;
+    std::function<void()> Write;
+};
+
+// Runs one save of the exit; a failure is described in Failures and the
+// next save still runs. A file that could not be read at start is left as
+// it is (the save routine would refuse it anyway): the user was told then.
+void RunExitSave(const TExitSave &save, QStringList &failures)
+{
+    if (NotedFileReading(save.File).State == TFileReading::Unread)
+        return;
+    KMainProgram *program = KMainProgram::Instance();
     try {
-        step();
+        save.Write();
+    } catch (const EStreamError &e) {
+        failures << program->NotSavedText(save.NotSaved, save.File, e.Code(), save.Count);
     } catch (const std::exception &) {
-        failed = true;
+        failures << program->msgCouldntSaveSettings;
     }
 }
 
@@ -85,12 +94,16 @@ void RaiseMainWindow()
 
 void KMainProgram::Start()
 {
+    // The user's files that could not be read whole, told of in one message
+    // once the texts are loaded.
+    QList<std::pair<QString, TFileReading>> readings;
+    readings.append({SettingsIniFile()->FileName(), SettingsIniFile()->Reading()});
+
     const QString stateFile = ConfigDir() + StateFileName;
-    StateUnread = IsFile(stateFile) && TIniFile(stateFile).TooLarge();
-    if (IsFile(stateFile) && !StateUnread) {
-        KProgramState::GetInstance(1)->LoadFromFile(stateFile);
+    const TFileReading state = KProgramState::GetInstance(1)->LoadFromFile(stateFile);
+    readings.append({stateFile, state});
+    if (state.State == TFileReading::Whole || state.State == TFileReading::Damaged)
         KProgramState::GetInstance(0)->Assign(1);
-    }
 
     ITandorelMainForm *main = TGUIManager::Instance()->GetMainForm();
     main->ApplySettings();
@@ -118,34 +131,18 @@ void KMainProgram::Start()
 
     LoadTexts();
 
-    if (SettingsUnread)
-        refused << SettingsIniFile()->FileName();
-    if (StateUnread)
-        refused << stateFile;
-    for (const QString &file : refused)
-        ReportFileTooLarge(file);
-
-    const auto load = [this](const QString &file, const std::function<void()> &read) {
-        try {
-            read();
-            return true;
-        } catch (const EFileTooLarge &) {
-            ReportFileTooLarge(file);
-        } catch (const Exception &e) {
-            ShowMessage(msgError, e.Message());
-        }
-        return false;
-    };
-    HistoryUnread = false;
     if (settings->SaveHistory) {
         const QString file = UserDataDir() + HistoryFileName;
-        HistoryUnread = !load(file, [&] { History()->LoadFromFile(file); });
+        readings.append({file, History()->LoadFromFile(file)});
     }
-    VariablesUnread = false;
-    if (settings->SaveVariables && IsFile(UserDataDir() + VariablesFileName)) {
+    if (settings->SaveVariables) {
         const QString file = UserDataDir() + VariablesFileName;
-        VariablesUnread = !load(file, [&] { TVariableManager::Instance()->LoadFromFile(file); });
+        readings.append({file, TVariableManager::Instance()->LoadFromFile(file)});
     }
+    QStringList refusedTexts;
+    for (const QString &file : refused)
+        refusedTexts << QString(msgFileTooLarge).replace(QStringLiteral("#1"), QDir::toNativeSeparators(file));
+    ReportFileReadings(readings, refusedTexts);
 
     if (settings->UID == QStringLiteral("none"))
         settings->UID = UtcNow().toString(QStringLiteral("yyMMddHHmmss"));
@@ -223,29 +220,36 @@ void KMainProgram::SaveAll()
 {
     KProgramSettings *settings = KProgramSettings::Instance();
     TGUIManager *gui = TGUIManager::Instance();
-    bool failed = false;
+    QStringList failures;
 
-    if (!SettingsUnread)
-        SaveStep(failed, [&] { settings->Save(SettingsIniFile()); });
-    if (settings->SaveHistory && !HistoryUnread)
-        SaveStep(failed, [&] { History()->SaveToFile(UserDataDir() + HistoryFileName); });
-    if (settings->SaveVariables && !VariablesUnread)
-        SaveStep(failed, [&] { TVariableManager::Instance()->SaveToFile(UserDataDir() + VariablesFileName); });
-    SaveStep(failed, [&] {
-        if (StateUnread) {
-            return;
-        } else if (settings->RememberLastState) {
-            KProgramState::GetInstance(0)->SaveToFile(ConfigDir() + StateFileName);
-        } else if (gui->IsFormCreated(FormId::Settings)) {
-            // The preferences window hands its start-up-state controls over.
-            if (auto *editor = dynamic_cast<IStartupStateEditor *>(gui->Form(FormId::Settings)))
-                editor->StoreDefaultState();
-            KProgramState::GetInstance(1)->SaveToFile(ConfigDir() + StateFileName);
-        }
-    });
+    RunExitSave({SettingsIniFile()->FileName(), msgSettingsNotSaved, 0, [&] { settings->Save(SettingsIniFile()); }},
+                failures);
+    if (settings->SaveHistory) {
+        const QString file = UserDataDir() + HistoryFileName;
+        RunExitSave({file, msgHistoryNotSaved, History()->Count(), [&] { History()->SaveToFile(file); }}, failures);
+    }
+    if (settings->SaveVariables) {
+        const QString file = UserDataDir() + VariablesFileName;
+        TVariableManager *variables = TVariableManager::Instance();
+        RunExitSave({file, msgVariablesNotSaved, variables->Count(), [&] { variables->SaveToFile(file); }}, failures);
+    }
+    const QString stateFile = ConfigDir() + StateFileName;
+    if (settings->RememberLastState) {
+        RunExitSave({stateFile, msgStateNotSaved, 0, [&] { KProgramState::GetInstance(0)->SaveToFile(stateFile); }},
+                    failures);
+    } else if (gui->IsFormCreated(FormId::Settings)) {
+        RunExitSave({stateFile, msgStateNotSaved, 0,
+                     [&] {
+                         // The preferences window hands its start-up-state controls over.
+                         if (auto *editor = dynamic_cast<IStartupStateEditor *>(gui->Form(FormId::Settings)))
+                             editor->StoreDefaultState();
+                         KProgramState::GetInstance(1)->SaveToFile(stateFile);
+                     }},
+                    failures);
+    }
 
-    if (failed)
-        ShowMessage(msgError, msgCouldntSaveSettings);
+    if (!failures.isEmpty())
+        ShowMessage(msgError, failures.join(QStringLiteral("\n\n")));
 }
 
 // ------------------------------------------------------------- main block
@@ -271,9 +275,8 @@ void RegisterToolWindows(TToolWindowRegistration registerTools)
 bool ProgramStartUp(TToolWindowRegistration registerTools)
 {
     KProgramSettings *settings = KProgramSettings::Instance();
-    // Far larger than any settings file: the defaults stay, and the file is
-    // left as it is (the message comes once the texts are loaded).
-    SettingsUnread = SettingsIniFile()->TooLarge();
+    // A file that cannot be read leaves the defaults (the message comes once
+    // the texts are loaded).
     settings->Load(SettingsIniFile());
 
     if (settings->AllowOnlyOneInstance && CheckPreviousInstance(&RaiseMainWindow, 1))

@@ -1,7 +1,10 @@
 #include "core/uVariableManager.h"
+#include "tests/support/FileReadingPrint.h"
 #include "tests/support/TempProgramDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <random>
 #include <utility>
@@ -157,25 +160,25 @@ TEST_F(VariableManager, FileRoundTripAndLineEnds)
     EXPECT_EQ(vars()->Count(), 0);
 }
 
-TEST_F(VariableManager, AStrayByteRenamesNoVariable)
+TEST_F(VariableManager, AStrayByteRenamesNoVariableAndTheOldFileIsKept)
 {
-    const QByteArray file = "\xce\xb1=2\r\nb\xe9ta=3\r\nx=1/3\r\n";
+    const QByteArray file = "\xce\xb1=2\r\nb\xe9ta=3\r\nx=1/3\r\nno value\r\n";
     dir.write("variables.txt", file);
-    vars()->LoadFromFile(dir.file("variables.txt"));
-    EXPECT_EQ(vars()->GetValue(QString::fromUtf8("\xce\xb1")), "2");
-    EXPECT_EQ(vars()->GetValue("x"), "1/3");
+    EXPECT_EQ(vars()->LoadFromFile(dir.file("variables.txt")), (TFileReading{TFileReading::Damaged, 2}));
+    EXPECT_EQ(lines(), QStringList({QString::fromUtf8("\xce\xb1=2"), "x=1/3"}));
     vars()->SetValue("x", "4");
     vars()->SaveToFile(dir.file("variables.txt"));
-    EXPECT_EQ(dir.read("variables.txt"), QByteArray("\xce\xb1=2\r\nb\xe9ta=3\r\nx=4\r\n"));
+    EXPECT_EQ(dir.read("variables.txt"), QByteArray("\xce\xb1=2\r\nx=4\r\n"));
+    EXPECT_EQ(dir.read("variables.txt.bak"), file);
 }
 
-TEST_F(VariableManager, FileErrorsReachTheCallerAndKeepTheVariables)
+TEST_F(VariableManager, FileErrorsAreToldAndKeepTheVariables)
 {
     vars()->SetValue("x", "5");
-    EXPECT_THROW(vars()->LoadFromFile(dir.file("missing.txt")), EFOpenError);
+    EXPECT_EQ(vars()->LoadFromFile(dir.file("missing.txt")), TFileReading{});
     EXPECT_EQ(lines(), QStringList{"x=5"});
     dir.write("huge.txt", QByteArray(MaxTextFileSize + 1, 'y'));
-    EXPECT_THROW(vars()->LoadFromFile(dir.file("huge.txt")), EFileTooLarge);
+    EXPECT_EQ(vars()->LoadFromFile(dir.file("huge.txt")), (TFileReading{TFileReading::Unread, 0, EFBIG}));
     EXPECT_EQ(lines(), QStringList{"x=5"});
     dir.write("blocker", "keep");
     EXPECT_THROW(vars()->SaveToFile(dir.file("blocker/variables.txt")), EFCreateError);

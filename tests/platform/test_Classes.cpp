@@ -1,12 +1,15 @@
 #include "platform/Classes.h"
 
+#include "tests/support/FileReadingPrint.h"
 #include "tests/support/TempProgramDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <iterator>
 #include <random>
 
@@ -235,4 +238,45 @@ TEST(StringList, FileErrorsRaiseAndChangeNothing)
     dir.write("v.txt", "old\r\n");
     list.SaveToFile(dir.file("v.txt"));
     EXPECT_EQ(dir.read("v.txt"), "keep\r\n");
+}
+
+TEST(StringList, AUsersFileLeavesOutWhatIsNoTextOrLacksItsFields)
+{
+    TempProgramDir dir;
+    const auto named = [](const QString &line) { return line.indexOf(u'=') > 0; };
+    const struct
+    {
+        QByteArray Text;
+        QStringList Lines;
+        int LeftOut;
+    } cases[] = {
+        {"x=5\r\ny=2.5\r\n", {"x=5", "y=2.5"}, 0},
+        {"\xEF\xBB\xBFx=5\n\n  \t\ny=\n", {"x=5", "y="}, 0}, // blank lines hold nothing
+        {"x=5\r\nnovalue\r\n=3\r\n", {"x=5"}, 2},
+        {QByteArrayLiteral("x=5\r\n\0\0\x01\x02=\r\ncaf\xe9=1\r\ny=\xcf\x80\r\n"),
+         {"x=5", QString::fromUtf8("y=\xcf\x80")},
+         2},
+        {QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), {}, 4},
+    };
+    for (const auto &c : cases) {
+        dir.write("variables.txt", c.Text);
+        TStringList list;
+        list.Add("before");
+        const TFileReading reading = list.LoadLinesFromFile(dir.file("variables.txt"), named);
+        EXPECT_EQ(list.Lines(), c.Lines) << c.Text.toHex().constData();
+        const TFileReading expected{c.LeftOut > 0 ? TFileReading::Damaged : TFileReading::Whole, c.LeftOut};
+        EXPECT_EQ(reading, expected) << c.Text.toHex().constData();
+        EXPECT_EQ(NotedFileReading(dir.file("variables.txt")),
+                  c.LeftOut > 0 ? expected : TFileReading{TFileReading::Whole});
+    }
+    // Nothing read: the list stays as it was.
+    QDir().mkpath(dir.file("folder.txt"));
+    for (const char *name : {"missing.txt", "folder.txt"}) {
+        TStringList list;
+        list.Add("before");
+        const TFileReading reading = list.LoadLinesFromFile(dir.file(name));
+        EXPECT_EQ(list.Lines(), QStringList({"before"})) << name;
+        EXPECT_EQ(reading.State, QString(name) == "missing.txt" ? TFileReading::Missing : TFileReading::Unread);
+    }
+    EXPECT_EQ(NotedFileReading(dir.file("folder.txt")), (TFileReading{TFileReading::Unread, 0, EISDIR}));
 }

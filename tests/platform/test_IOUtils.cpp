@@ -3,7 +3,9 @@
 #include "platform/Classes.h"
 #include "platform/IniFiles.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FileReadingPrint.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -234,4 +237,83 @@ TEST(WriteFileAtomically, AKillBeforeTheRenameLeavesTheOldFile)
     EXPECT_EQ(QFileInfo(temporary).absolutePath() + u'/', dir.path());
     EXPECT_EQ(Read(temporary), Now);
     EXPECT_EQ(Entries(dir.path()), QStringList({"settings.ini", QFileInfo(temporary).fileName()}));
+}
+
+TEST(FileReading, TellsWhatReadingAFileCameTo)
+{
+    TempProgramDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    dir.write("ten.txt", "0123456789");
+    dir.write("secret.txt", "mine");
+    ::chmod(QFile::encodeName(dir.file("secret.txt")).constData(), 0200);
+    QDir().mkpath(dir.file("folder.txt"));
+    const struct
+    {
+        const char *Name;
+        qint64 Limit;
+        TFileReading Reading;
+        QByteArray Bytes;
+    } cases[] = {
+        {"ten.txt", 10, {TFileReading::Whole}, "0123456789"},
+        {"ten.txt", 9, {TFileReading::Unread, 0, EFBIG}, ""},
+        {"missing.txt", 10, {}, ""},
+        {"ten.txt/below", 10, {}, ""},
+        {"folder.txt", 10, {TFileReading::Unread, 0, EISDIR}, ""},
+        {"secret.txt", 10, {TFileReading::Unread, 0, EACCES}, ""},
+    };
+    for (const auto &c : cases) {
+        QByteArray bytes = "before";
+        const UnprivilegedFileAccess asAUser;
+        EXPECT_EQ(ReadFileBytes(dir.file(c.Name), c.Limit, bytes), c.Reading) << c.Name << " " << c.Limit;
+        EXPECT_EQ(bytes, c.Bytes) << c.Name;
+    }
+    // A device without a size is read no further than the limit.
+    QByteArray bytes;
+    EXPECT_EQ(ReadFileBytes(QStringLiteral("/dev/zero"), 4096, bytes).ErrorCode, EFBIG);
+}
+
+TEST(FileReading, TextLinesAreUtf8WithoutControlCharacters)
+{
+    for (const char *line : {"", "x=5", "\tname\t= value", "\xcf\x80*2 = 6.28", "\x7f"})
+        EXPECT_TRUE(IsTextLine(line)) << line;
+    for (const QByteArray &line : {QByteArray("a\0b", 3), QByteArray("caf\xe9"), QByteArray("\x1b[0m"),
+                                   QByteArray("\xc0\x80"), QByteArray("\xed\xa0\x80"), QByteArray("\x0c")})
+        EXPECT_FALSE(IsTextLine(line)) << line.toHex().constData();
+}
+
+TEST(WriteFileAtomically, KeepsWhatAFileNotReadWholeHeld)
+{
+    TempProgramDir dir;
+    QString error;
+    int code = -1;
+    // A damaged file is kept beside it before its first rewrite, and only then.
+    const QByteArray damaged = QByteArrayLiteral("1+1 = 2\r\n\0\x01\r\n");
+    dir.write("history.dat", damaged);
+    NoteFileReading(dir.file("history.dat"), {TFileReading::Damaged, 1});
+    ASSERT_TRUE(TryWriteFileAtomically(dir.file("history.dat"), "1+1 = 2\r\n", error, &code)) << error.toStdString();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(dir.read("history.dat.bak"), damaged);
+    EXPECT_EQ(NotedFileReading(dir.file("history.dat")), TFileReading{TFileReading::Whole});
+    ASSERT_TRUE(TryWriteFileAtomically(dir.file("history.dat"), "2+2 = 4\r\n", error));
+    EXPECT_EQ(dir.read("history.dat.bak"), damaged);
+    EXPECT_EQ(Entries(dir.path()), QStringList({"history.dat", "history.dat.bak"}));
+    // Damaged again later: the earlier copy stays and the new one goes beside it.
+    dir.write("history.dat", "\xff\r\n");
+    NoteFileReading(dir.file("history.dat"), {TFileReading::Damaged, 1});
+    ASSERT_TRUE(TryWriteFileAtomically(dir.file("history.dat"), "3+3 = 6\r\n", error));
+    EXPECT_EQ(dir.read("history.dat.bak"), damaged);
+    EXPECT_EQ(dir.read("history.dat.1.bak"), "\xff\r\n");
+    EXPECT_EQ(dir.read("history.dat"), "3+3 = 6\r\n");
+
+    // A file that could not be read is never replaced while that is all
+    // that is known of it.
+    dir.write("settings.ini", "[Settings]\r\n");
+    NoteFileReading(dir.file("settings.ini"), {TFileReading::Unread, 0, EACCES});
+    EXPECT_FALSE(TryWriteFileAtomically(dir.file("settings.ini"), "other", error, &code));
+    EXPECT_EQ(code, EACCES);
+    EXPECT_EQ(error, QString::fromLocal8Bit(strerror(EACCES)));
+    EXPECT_EQ(dir.read("settings.ini"), "[Settings]\r\n");
+    NoteFileReading(dir.file("settings.ini"), {TFileReading::Whole});
+    EXPECT_TRUE(TryWriteFileAtomically(dir.file("settings.ini"), "other", error));
+    EXPECT_EQ(dir.read("settings.ini"), "other");
 }

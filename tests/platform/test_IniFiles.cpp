@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -170,7 +172,7 @@ TEST(IniFile, CreatesANewFileInWriteOrder)
     EXPECT_EQ(Bytes(dir, "programState.ini"), "[ProgramState]\r\nNumberSet=0\r\nModuloBase=5\r\nHyp=0\r\n");
 }
 
-TEST(IniFile, KeepsLineEndsBomAndUndecodableBytes)
+TEST(IniFile, KeepsLineEndsAndBomAndKeepsTheOldFileOfALineThatIsNoText)
 {
     TempProgramDir dir;
     dir.write("lf.ini", "[A]\nk=v\n");
@@ -178,12 +180,22 @@ TEST(IniFile, KeepsLineEndsBomAndUndecodableBytes)
     lf.WriteString("A", "n", QString::fromUtf8("\xc4\x8d"));
     EXPECT_EQ(Bytes(dir, "lf.ini"), "[A]\nk=v\nn=\xc4\x8d\n");
 
-    dir.write("bom.ini", "\xEF\xBB\xBF[A]\r\nk=\xc5\xa1\r\nraw=\xff\xfe\r\n");
+    // A line in another encoding is no key, and the rewrite leaves it out
+    // once the old file is kept beside it.
+    const QByteArray damaged = QByteArrayLiteral("\xEF\xBB\xBF[A]\r\nk=\xc5\xa1\r\nraw=\xff\xfe\r\nz=\0\r\n");
+    dir.write("bom.ini", damaged);
     TIniFile bom(dir.file("bom.ini"));
     EXPECT_EQ(bom.ReadString("a", "k", ""), QString::fromUtf8("\xc5\xa1"));
-    EXPECT_EQ(bom.ReadString("a", "raw", ""), QString::fromLatin1("\xff\xfe"));
+    EXPECT_EQ(bom.ReadString("a", "raw", "none"), "none");
+    EXPECT_EQ(bom.ReadString("a", "z", "none"), "none");
+    EXPECT_EQ(bom.Reading(), (TFileReading{TFileReading::Damaged, 2}));
     bom.WriteString("A", "k", "x");
-    EXPECT_EQ(Bytes(dir, "bom.ini"), "\xEF\xBB\xBF[A]\r\nk=x\r\nraw=\xff\xfe\r\n");
+    EXPECT_EQ(Bytes(dir, "bom.ini"), "\xEF\xBB\xBF[A]\r\nk=x\r\n");
+    EXPECT_EQ(dir.read("bom.ini.bak"), damaged);
+    EXPECT_EQ(bom.Reading(), TFileReading{TFileReading::Whole});
+    bom.WriteString("A", "k", "y");
+    EXPECT_EQ(dir.read("bom.ini.bak"), damaged);
+    EXPECT_FALSE(dir.exists("bom.ini.1.bak"));
 
     // A UTF-16 file is read and written back in UTF-16, never mixed.
     const QString wide = QString::fromUtf8("[A]\r\nk=\xc5\xa1\r\n");
@@ -218,13 +230,21 @@ TEST(IniFile, DamagedOrUnreadableFilesReadAsEmpty)
     EXPECT_EQ(bin.ReadString("x", "y", "d"), "d");
     QStringList sections;
     bin.ReadSections(sections);
+    EXPECT_EQ(bin.Reading().State, TFileReading::Damaged);
+    EXPECT_GT(bin.Reading().DamagedLines, 0);
 
     QDir().mkpath(dir.file("folder.ini"));
     TIniFile folder(dir.file("folder.ini"));
     EXPECT_EQ(folder.ReadInteger("a", "b", 9), 9);
     EXPECT_FALSE(folder.SectionExists("a"));
+    EXPECT_EQ(folder.Reading(), (TFileReading{TFileReading::Unread, 0, EISDIR}));
     // A file that exists but cannot be read is never replaced.
-    EXPECT_THROW(folder.WriteInteger("a", "b", 1), EIniFileException);
+    try {
+        folder.WriteInteger("a", "b", 1);
+        ADD_FAILURE() << "written";
+    } catch (const EIniFileException &e) {
+        EXPECT_EQ(e.Code(), EISDIR);
+    }
 
     // A file far larger than any settings file (sparse here) is refused,
     // neither loaded nor rewritten, not even by a group of writes.
@@ -236,6 +256,7 @@ TEST(IniFile, DamagedOrUnreadableFilesReadAsEmpty)
     }
     TIniFile huge(dir.file("huge.ini"));
     EXPECT_TRUE(huge.TooLarge());
+    EXPECT_EQ(huge.Reading(), (TFileReading{TFileReading::Unread, 0, EFBIG}));
     EXPECT_EQ(huge.ReadInteger("a", "b", 9), 9);
     EXPECT_THROW(huge.WriteInteger("a", "b", 2), EIniFileException);
     EXPECT_THROW(WriteIniAtomically(dir.file("huge.ini"), [](TIniFile &ini) { ini.WriteInteger("a", "b", 2); }),
@@ -249,6 +270,7 @@ TEST(IniFile, DamagedOrUnreadableFilesReadAsEmpty)
 
     const TIniFile missing(dir.file("none.ini"));
     EXPECT_EQ(missing.ReadString("a", "b", "d"), "d");
+    EXPECT_EQ(missing.Reading(), TFileReading{});
     EXPECT_FALSE(QFileInfo::exists(dir.file("none.ini")));
 }
 

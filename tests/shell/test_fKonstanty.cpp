@@ -9,6 +9,7 @@
 #include "tests/support/ModalHelper.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,19 +75,108 @@ protected:
 
 TEST_F(ConstantsWindow, ReadsTheFileAndAddsPiAndEWhenMissing)
 {
-    Dir.write("const.dat", "$g#gravity#9,81#m/s2\r\nnohash\r\n\r\n$c#light#3e8#m/s#extra\r\n");
+    Dir.write("const.dat", "$g#gravity#9,81#m/s2\r\n$x\r\n\r\n$c#light#3e8#m/s#extra\r\n");
     TkonstantyFrm w;
     w.TranslateTexts();
-    ASSERT_EQ(w.Count(), 6);
+    ASSERT_EQ(w.Count(), 5);
     EXPECT_EQ(Row(w, 0), QStringList({"$g", "gravity", "9.81", "m/s2"}));
-    EXPECT_EQ(Row(w, 1), QStringList({"nohash", "", "", ""}));
-    EXPECT_EQ(Row(w, 2), QStringList({"", "", "", ""}));
-    EXPECT_EQ(Row(w, 3), QStringList({"$c", "light", "3e8", "m/s"}));
-    EXPECT_EQ(w.Identifier(4), "$pi");
-    EXPECT_TRUE(w.Value(4).startsWith("3.141592653589793")) << w.Value(4).toStdString();
-    EXPECT_EQ(Row(w, 4)[1], "Ludolph's number");
-    EXPECT_EQ(w.Identifier(5), "$e");
-    EXPECT_TRUE(w.Value(5).startsWith("2.718281828459045")) << w.Value(5).toStdString();
+    EXPECT_EQ(Row(w, 1), QStringList({"$x", "", "", ""}));
+    EXPECT_EQ(Row(w, 2), QStringList({"$c", "light", "3e8", "m/s"}));
+    EXPECT_EQ(w.Identifier(3), "$pi");
+    EXPECT_TRUE(w.Value(3).startsWith("3.141592653589793")) << w.Value(3).toStdString();
+    EXPECT_EQ(Row(w, 3)[1], "Ludolph's number");
+    EXPECT_EQ(w.Identifier(4), "$e");
+    EXPECT_TRUE(w.Value(4).startsWith("2.718281828459045")) << w.Value(4).toStdString();
+}
+
+// Lines no constant can come from (binary bytes, no "$" ID) are no rows;
+// the user is told once, and the old file is kept before it is rewritten.
+TEST_F(ConstantsWindow, ADamagedFileShowsNoGarbageRowsAndIsKeptBeforeItIsRewritten)
+{
+    const QByteArray damaged = QByteArrayLiteral("$g#gravity#9.81#m/s2\r\nnohash\r\n\x7f"
+                                                 "ELF\x02\x01\x01\0\0\0\r\n");
+    Dir.write("const.dat", damaged);
+    TkonstantyFrm w;
+    QString message, title;
+    AnswerNextMessageBox(QMessageBox::Ok, &message, &title);
+    w.TranslateTexts();
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(message, "The file \"" + Dir.file("const.dat")
+                           + "\" is damaged: 2 of its lines could not be read and were left out. Before the file is "
+                             "written again, the old one is kept as \""
+                           + Dir.file("const.dat.bak") + "\".");
+    ASSERT_EQ(w.Count(), 3);
+    EXPECT_EQ(Row(w, 0), QStringList({"$g", "gravity", "9.81", "m/s2"}));
+    EXPECT_EQ(w.Identifier(1), "$pi");
+
+    // Read again (a change of language): nothing new to tell.
+    message.clear();
+    AnswerNextMessageBox(QMessageBox::Ok, &message);
+    w.TranslateTexts();
+    QTest::qWait(50);
+    EXPECT_EQ(message, QString());
+
+    w.show();
+    FillDialog("$h", "height", "2", "m");
+    QTest::mouseClick(Button(w, "BtnNova"), Qt::LeftButton);
+    QTest::mouseClick(Button(w, "BtnZavriet"), Qt::LeftButton);
+    EXPECT_EQ(Dir.read("const.dat.bak"), damaged);
+    EXPECT_TRUE(Dir.read("const.dat").startsWith("$g#gravity#9.81#m/s2\r\n$pi#"))
+        << Dir.read("const.dat").toStdString();
+}
+
+TEST_F(ConstantsWindow, AnUnreadableFileIsToldOnceAndNeverWrittenOver)
+{
+    ::chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+    // The owner may write it but not read it back.
+    Dir.write("const.dat", "$g#gravity#9.81#m/s2\r\n");
+    ::chmod(QFile::encodeName(Dir.file("const.dat")).constData(), 0200);
+    FileFolders(); // decided as the program's own user, who may write there
+    const auto readAsAUser = [](TkonstantyFrm &w) {
+        const UnprivilegedFileAccess asAUser;
+        w.TranslateTexts();
+    };
+    TkonstantyFrm w;
+    QString message, title;
+    AnswerNextMessageBox(QMessageBox::Ok, &message, &title);
+    readAsAUser(w);
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(message, "The file \"" + Dir.file("const.dat")
+                           + "\" could not be read: permission denied. The program goes on with its defaults in place "
+                             "of what the file holds and leaves the file as it is.");
+    ASSERT_EQ(w.Count(), 2);
+    EXPECT_EQ(w.Identifier(0), "$pi");
+    EXPECT_EQ(w.Identifier(1), "$e");
+    message.clear();
+    AnswerNextMessageBox(QMessageBox::Ok, &message);
+    readAsAUser(w);
+    QTest::qWait(50);
+    EXPECT_EQ(message, QString());
+
+    // Closed after a change: the file is left as it is.
+    w.show();
+    FillDialog("$h", "height", "2", "m");
+    QTest::mouseClick(Button(w, "BtnNova"), Qt::LeftButton);
+    QTest::mouseClick(Button(w, "BtnZavriet"), Qt::LeftButton);
+    ::chmod(QFile::encodeName(Dir.file("const.dat")).constData(), 0600);
+    EXPECT_EQ(Dir.read("const.dat"), QByteArray("$g#gravity#9.81#m/s2\r\n"));
+}
+
+TEST_F(ConstantsWindow, AFailedSaveNamesTheFileTheReasonAndWhatWasNotSaved)
+{
+    TkonstantyFrm w;
+    w.TranslateTexts();
+    w.show();
+    // A folder takes the file's place after it was read.
+    QDir().mkpath(Dir.file("const.dat"));
+    FillDialog("$h", "height", "2", "m");
+    QTest::mouseClick(Button(w, "BtnNova"), Qt::LeftButton);
+    QString message, title;
+    AnswerNextMessageBox(QMessageBox::Ok, &message, &title);
+    QTest::mouseClick(Button(w, "BtnZavriet"), Qt::LeftButton);
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(message, "The constants were not saved to \"" + Dir.file("const.dat")
+                           + "\": a folder stands in its place. Constants not saved: 3.");
 }
 
 TEST_F(ConstantsWindow, ColumnsAreAsWideAsTheirTexts)
@@ -197,7 +289,7 @@ TEST_F(ConstantsWindow, AFileFarTooLargeIsRefusedAndLeftAsItIs)
     QString message;
     AnswerNextMessageBox(QMessageBox::Ok, &message);
     w.TranslateTexts();
-    EXPECT_TRUE(message.contains("far larger")) << message.toStdString();
+    EXPECT_TRUE(message.contains("it is far larger")) << message.toStdString();
     EXPECT_EQ(w.Count(), 2); // $pi and $e only
     w.show();
     FillDialog("$h", "height", "2", "m");

@@ -345,7 +345,17 @@ TEST(Disk, AnExitOnAFullDiskReportsTheFailureAndKeepsEveryFile)
     ProgramShutDown();
     SetProgramDir(QString());
 
-    EXPECT_EQ(message, "Unable to save program settings.");
+    // Each file with the reason and what was not saved.
+    EXPECT_EQ(message, "The settings were not saved to \"" + dir.file("settings.ini")
+                           + "\": the disk is full.\n\n"
+                             "The history was not saved to \""
+                           + dir.file("history.dat")
+                           + "\": the disk is full. History lines not saved: 2.\n\n"
+                             "The variables were not saved to \""
+                           + dir.file("variables.txt")
+                           + "\": the disk is full. Variables not saved: 2.\n\n"
+                             "The calculator state was not saved to \""
+                           + dir.file("programState.ini") + "\": the disk is full.");
     EXPECT_EQ(title, "Error");
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(dir.read(names.at(i)).toStdString(), before.at(i).toStdString()) << names.at(i).toStdString();

@@ -14,6 +14,7 @@
 #include "tests/support/ModalHelper.h"
 #include "tests/support/QtPrint.h"
 #include "tests/support/TempProgramDir.h"
+#include "tests/support/UnprivilegedFileAccess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -32,6 +34,7 @@
 #include <memory>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -150,15 +153,17 @@ TEST_F(StartAndExit, AFailedSaveIsReportedAndTheOtherSavesStillHappen)
 {
     Dir.write("settings.ini", "[Settings]\r\nSaveHistory=1\r\nSaveVariables=1\r\nRememberLastState=1\r\n"
                               "CheckUpdatesAtStart=0\r\n");
+    Start();
     // A folder where the variables file should go cannot be replaced by a file.
     QDir().mkpath(Dir.file("variables.txt"));
-    Start();
     KMainProgram::Instance()->AddToHistory(QStringLiteral("3*3 = 9"));
     TVariableManager::Instance()->SetValue("z", "1");
+    TVariableManager::Instance()->SetValue("w", "2");
     QString message, title;
     AnswerNextMessageBox(QMessageBox::Ok, &message, &title);
     Exit();
-    EXPECT_EQ(message, "Unable to save program settings.");
+    EXPECT_EQ(message, "The variables were not saved to \"" + Dir.file("variables.txt")
+                           + "\": a folder stands in its place. Variables not saved: 2.");
     EXPECT_EQ(title, "Error");
     EXPECT_EQ(Dir.read("history.dat"), QByteArray("3*3 = 9\r\n"));
     EXPECT_TRUE(Dir.exists("programState.ini"));
@@ -198,10 +203,11 @@ TEST_F(StartAndExit, FilesFarTooLargeAreRefusedWithAMessageAndLeftAlone)
     huge("history.dat", "1+1 = 2\r\n", MaxTextFileSize + 1);
     const QDateTime settingsTime = QFileInfo(Dir.file("settings.ini")).lastModified();
     QStringList messages = startAnswering();
-    ASSERT_EQ(messages.size(), 2);
+    // One message names both.
+    ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("settings.ini")) << messages[0].toStdString();
-    EXPECT_TRUE(messages[1].contains("history.dat")) << messages[1].toStdString();
-    EXPECT_TRUE(messages[1].contains("far larger")) << messages[1].toStdString();
+    EXPECT_TRUE(messages[0].contains("history.dat")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("far larger")) << messages[0].toStdString();
     KMainProgram::Instance()->AddToHistory(QStringLiteral("2+2 = 4"));
     Exit();
     for (const char *name : {"settings.ini", "history.dat"})
@@ -225,12 +231,122 @@ TEST_F(StartAndExit, AHistoryWithAStrayByteKeepsEveryOtherLineAsItWas)
     Dir.write("settings.ini", "[Settings]\r\nSaveHistory=1\r\nCheckUpdatesAtStart=0\r\n");
     const QByteArray history = "\xcf\x80*2 = 6.28\r\ncaf\xe9 = 1\r\n\xce\xb1+1 = 2 [\xce\xb1=1;]\r\n";
     Dir.write("history.dat", history);
+    QString message;
+    AnswerNextMessageBox(QMessageBox::Ok, &message);
     Start();
-    ASSERT_EQ(History()->Count(), 3);
+    EXPECT_TRUE(message.contains("history.dat")) << message.toStdString();
+    ASSERT_EQ(History()->Count(), 2);
     EXPECT_EQ(THistoryModel::ExpressionOf(History()->Lines(0)), QString::fromUtf8("\xcf\x80*2"));
     KMainProgram::Instance()->AddToHistory(QStringLiteral("2+2 = 4"));
     Exit();
-    EXPECT_EQ(Dir.read("history.dat"), history + "2+2 = 4\r\n");
+    EXPECT_EQ(Dir.read("history.dat"), "\xcf\x80*2 = 6.28\r\n\xce\xb1+1 = 2 [\xce\xb1=1;]\r\n2+2 = 4\r\n");
+    EXPECT_EQ(Dir.read("history.dat.bak"), history);
+}
+
+// Each kind of file the program could not read at start: one message names
+// them all with what the program does, and none is lost at exit.
+TEST_F(StartAndExit, FilesNotReadWholeAreToldOnceAndWhatTheyHeldIsKept)
+{
+    const QByteArray settings = "[Settings]\r\nSaveHistory=1\r\nSaveVariables=1\r\nCheckUpdatesAtStart=0\r\n"
+                                "RememberLastState=1\r\n";
+    const QByteArray binarySettings = settings + QByteArrayLiteral("\0\0\x13\x88PK\x03\x04\r\n");
+    const QByteArray history = QByteArrayLiteral("1+1 = 2\r\n\x89PNG\r\n\x1a\n\0\0\0\rIHDR\r\n");
+    const QByteArray variables = "x=5\r\nthe value of y\r\n";
+    const struct
+    {
+        const char *Damage;
+        const char *Told; // what the message says of the file
+        const char *Kept; // name of the old file's copy
+    } cases[] = {
+        {"settings binary", "settings.ini\" is damaged: 1 of its lines", "settings.ini.bak"},
+        {"state a folder", "programState.ini\" could not be read: a folder stands in its place", nullptr},
+        {"state unreadable", "programState.ini\" could not be read: permission denied", nullptr},
+        {"history binary", "history.dat\" is damaged: 4 of its lines", "history.dat.bak"},
+        {"variables without names", "variables.txt\" is damaged: 1 of its lines", "variables.txt.bak"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TempProgramDir dir;
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        SetProgramDir(dir.path());
+        FileFolders(); // decided as the program's own user, who may write there
+        const QString damage = QString::fromLatin1(c.Damage);
+        dir.write("settings.ini", damage == "settings binary" ? binarySettings : settings);
+        dir.write("history.dat", damage == "history binary" ? history : QByteArray("1+1 = 2\r\n"));
+        dir.write("variables.txt", damage == "variables without names" ? variables : QByteArray("x=5\r\n"));
+        if (damage == "state a folder")
+            QDir().mkpath(dir.file("programState.ini"));
+        if (damage == "state unreadable") {
+            // The owner may write it but not read it back.
+            dir.write("programState.ini", "[ProgramState]\r\nNumberSet=1\r\n");
+            ::chmod(QFile::encodeName(dir.file("programState.ini")).constData(), 0200);
+        }
+        QMap<QString, QByteArray> before;
+        for (const char *name : {"settings.ini", "history.dat", "variables.txt", "programState.ini"})
+            before.insert(name, dir.read(name));
+
+        QStringList messages;
+        QStringList titles;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->isVisible() && !box->property("answered").toBool()) {
+                box->setProperty("answered", true);
+                messages << box->text();
+                titles << box->windowTitle();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(10);
+        {
+            const UnprivilegedFileAccess asAUser;
+            Start();
+        }
+        QTest::qWait(50);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(titles, QStringList({"Error"}));
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.Told))) << messages[0].toStdString();
+        if (c.Kept)
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("the old one is kept as \"%1\"").arg(dir.file(c.Kept))))
+                << messages[0].toStdString();
+        else
+            EXPECT_TRUE(messages[0].contains("leaves the file as it is")) << messages[0].toStdString();
+        // What could be read is there.
+        EXPECT_EQ(History()->Lines(0), "1+1 = 2");
+        EXPECT_EQ(TVariableManager::Instance()->GetValue("x"), "5");
+        EXPECT_EQ(KProgramState::GetInstance(0)->NumberSet, 0);
+
+        KMainProgram::Instance()->AddToHistory(QStringLiteral("2+2 = 4"));
+        KProgramState::GetInstance(0)->AngleMode = 1;
+        Exit();
+        answer.stop();
+        EXPECT_EQ(messages.size(), 1) << messages.join(u'|').toStdString(); // nothing more at exit
+        if (c.Kept) {
+            const QString name = QString::fromLatin1(c.Kept).chopped(4);
+            EXPECT_EQ(dir.read(c.Kept), before.value(name));
+            // Every line of text that was read is still there.
+            EXPECT_TRUE(dir.read(name).startsWith(name == "settings.ini"  ? QByteArray("[Settings]\r\nSaveHistory=1")
+                                                  : name == "history.dat" ? QByteArray("1+1 = 2\r\n")
+                                                                          : QByteArray("x=5\r\n")))
+                << dir.read(name).toStdString();
+        } else {
+            EXPECT_EQ(dir.read("programState.ini"), before.value("programState.ini"));
+            EXPECT_EQ(QFileInfo(dir.file("programState.ini")).isDir(), damage == "state a folder");
+        }
+        EXPECT_EQ(dir.read("history.dat").endsWith("2+2 = 4\r\n"), true);
+
+        // At the next start the rewritten files read whole.
+        if (c.Kept) {
+            messages.clear();
+            answer.start(10);
+            Start();
+            QTest::qWait(50);
+            EXPECT_EQ(messages, QStringList());
+            Exit();
+            answer.stop();
+        }
+    }
+    SetProgramDir(Dir.path());
 }
 
 TEST_F(StartAndExit, ASavedPositionOffEveryScreenOpensCentred)
@@ -291,6 +407,45 @@ TEST_F(StartAndExit, ConstantsOfTheFileAreKnownToCalculationsOnceALanguageIsLoad
     EXPECT_EQ(History()->Count(), 2);
     Exit();
     EXPECT_EQ(Dir.read("const.dat"), QByteArray("$g#gravity#9.81#m/s2\r\n")); // exit does not write it
+}
+
+TEST_F(StartAndExit, AnUnreadableConstantsFileStillLeavesPiAndEToCalculationsAndIsToldOnce)
+{
+    ::chmod(QFile::encodeName(Dir.path()).constData(), 0755);
+    Dir.write("lang/en.txt", "[Info]\r\nLanguageIsoCode=en\r\nLanguageName=English\r\n");
+    Dir.write("settings.ini", "[Settings]\r\nLanguageFile=lang/en.txt\r\nCheckUpdatesAtStart=0\r\nSaveHistory=1\r\n");
+    Dir.write("const.dat", "$g#gravity#9.81#m/s2\r\n");
+    ::chmod(QFile::encodeName(Dir.file("const.dat")).constData(), 0200);
+    Start();
+    QStringList messages, titles;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && !box->property("answered").toBool()) {
+            box->setProperty("answered", true);
+            messages << box->text();
+            titles << box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start(10);
+    {
+        const UnprivilegedFileAccess asAUser;
+        KMainProgram::Instance()->Calculate(QStringLiteral("$pi*2"));
+        KMainProgram::Instance()->Calculate(QStringLiteral("$e+0"));
+        TGUIManager::Instance()->ShowForm(FormId::Constants);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(KMainProgram::Instance()->LastError.ErrorCode, 0);
+    ASSERT_EQ(History()->Count(), 2);
+    EXPECT_TRUE(History()->Lines(0).startsWith("$pi*2 = 6.283")) << History()->Lines(0).toStdString();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(titles, QStringList({"Error"}));
+    EXPECT_TRUE(messages[0].contains(Dir.file("const.dat"))) << messages[0].toStdString();
+    EXPECT_TRUE(TGUIManager::Instance()->Form(FormId::Constants)->isVisible());
+    Exit();
+    ::chmod(QFile::encodeName(Dir.file("const.dat")).constData(), 0600);
+    EXPECT_EQ(Dir.read("const.dat"), QByteArray("$g#gravity#9.81#m/s2\r\n"));
 }
 
 // ------------------------------------------------------- a second copy
