@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <optional>
@@ -82,46 +83,84 @@ QString UserFolder(QStandardPaths::StandardLocation location, const QString &fal
     return WithSlash(QDir::cleanPath(base + QStringLiteral("/tandorel")));
 }
 
+// In the user's folder once the shipped samples were copied whole: from
+// then on, what the user removes stays removed.
+const QString SamplesCopiedMarker = QStringLiteral(".samples-copied");
+
 // Copies one file through the program's one write path: a copy cut short by
-// a full disk would otherwise stay, and, being there, never be seeded again.
-void CopyFileIfMissing(const QString &source, const QString &target)
+// a full disk would otherwise stay. False when it could not be copied; a
+// file that is there already counts as copied. Copied gets the new file.
+bool CopyFileIfMissing(const QString &source, const QString &target, QStringList *copied)
 {
     if (QFileInfo::exists(target))
-        return;
+        return true;
     QFile in(source);
     QByteArray bytes;
     QString error;
-    if (in.open(QIODevice::ReadOnly) && ReadFileAtMost(in, MaxSeedFileSize, bytes) && bytes.size() <= MaxSeedFileSize)
-        TryWriteFileAtomically(target, bytes, error);
+    if (!in.open(QIODevice::ReadOnly) || !ReadFileAtMost(in, MaxSeedFileSize, bytes) || bytes.size() > MaxSeedFileSize
+        || !TryWriteFileAtomically(target, bytes, error))
+        return false;
+    if (copied)
+        copied->append(target);
+    return true;
 }
 
 // Copies Source (a file, or a folder with everything below it) to Target,
-// leaving whatever Target already holds.
-void CopyMissing(const QString &source, const QString &target)
+// leaving whatever Target already holds; false when a file could not be
+// copied. Copied gets the files made.
+bool CopyMissing(const QString &source, const QString &target, QStringList *copied = nullptr)
 {
     const QFileInfo sourceInfo(source);
-    if (sourceInfo.isFile()) {
-        CopyFileIfMissing(source, target);
-        return;
-    }
+    if (sourceInfo.isFile())
+        return CopyFileIfMissing(source, target, copied);
     if (!sourceInfo.isDir())
-        return;
-    QDir().mkpath(target);
+        return true;
+    bool whole = QDir().mkpath(target);
     QDirIterator files(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
         const QString copy = target + file.mid(source.size());
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        CopyFileIfMissing(file, copy);
+        whole = QDir().mkpath(QFileInfo(copy).absolutePath()) && CopyFileIfMissing(file, copy, copied) && whole;
     }
+    return whole;
 }
 
-// The shipped defaults a new user starts with; the names are the language
-// files' defaults.
+// A library file anywhere below Folder. Asked at every start: no name
+// filter, which would load the regular-expression engine.
+bool HoldsLibraries(const QString &folder)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        if (files.next().endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The shipped samples (libraries, constants; the names are the language
+// files' defaults) for a user who has none of them yet, until one copy is
+// whole: a first start on a full disk is made good at a later start, and a
+// user who removed every library after that does not get them back.
 void Seed(const QString &data, const QString &userData)
 {
-    CopyMissing(data + QStringLiteral("lib"), userData + QStringLiteral("lib"));
-    CopyMissing(data + QStringLiteral("const.dat"), userData + QStringLiteral("const.dat"));
+    const QString marker = userData + SamplesCopiedMarker;
+    if (QFileInfo::exists(marker))
+        return;
+    bool whole = true;
+    const QString libraries = userData + QStringLiteral("lib");
+    if (!HoldsLibraries(libraries)) {
+        QStringList copied;
+        if (!CopyMissing(data + QStringLiteral("lib"), libraries, &copied)) {
+            // Part of the set would count as the user's own libraries and
+            // keep the rest from ever being copied.
+            for (const QString &file : copied)
+                QFile::remove(file);
+            whole = false;
+        }
+    }
+    whole = CopyMissing(data + QStringLiteral("const.dat"), userData + QStringLiteral("const.dat")) && whole;
+    QString error;
+    if (whole)
+        TryWriteFileAtomically(marker, QByteArray(), error);
 }
 
 QString FileBelow(const QString &folder, const QString &name, const QString &defaultValue)
@@ -154,7 +193,7 @@ TFileFolders DecideFileFolders(const QString &executableFolder)
     if (!data.isEmpty() && QFileInfo(folders.UserData).canonicalFilePath() == data)
         folders.UserData += QStringLiteral("user/");
     QDir().mkpath(folders.Config);
-    if (!QFileInfo::exists(folders.UserData) && QDir().mkpath(folders.UserData))
+    if (QDir().mkpath(folders.UserData))
         Seed(folders.Data, folders.UserData);
     return folders;
 }

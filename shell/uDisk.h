@@ -32,9 +32,11 @@ struct TFileFolders
 //   otherwise "tandorel" in the user's configuration and data locations
 //   ($XDG_CONFIG_HOME, $XDG_DATA_HOME), made when missing; its "user"
 //   subfolder when the user's data location is the Data folder itself (an
-//   install into ~/.local). A UserData folder made here is seeded with the
-//   shipped libraries and constants, so this happens once and never over the
-//   user's own files.
+//   install into ~/.local). Such a UserData folder gets the shipped sample
+//   libraries (when its library folder holds none) and constants (when it
+//   has none) until one copy was whole, which ".samples-copied" in it marks;
+//   a copy of the libraries that fails part-way is taken back, so that it is
+//   tried again whole at the next start. Never over the user's own files.
 TFileFolders DecideFileFolders(const QString &executableFolder);
 
 // The folders decided for this program on first use (also before the

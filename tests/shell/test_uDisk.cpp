@@ -170,8 +170,8 @@ TEST(Disk, AnInstalledProgramReadsItsDataAndKeepsTheUsersFilesInTheUsersFolders)
     EXPECT_TRUE(QFileInfo(user.Config()).isDir());
     EXPECT_EQ(Contents(tree.Bin()), QStringList({".keep"}));
     // Seeded on first start with what ships.
-    EXPECT_EQ(Contents(user.Data()),
-              QStringList({"const.dat", "lib", "lib/geometry.xml", "lib/more", "lib/more/physics.xml"}));
+    EXPECT_EQ(Contents(user.Data()), QStringList({".samples-copied", "const.dat", "lib", "lib/geometry.xml", "lib/more",
+                                                  "lib/more/physics.xml"}));
     EXPECT_EQ(user.Home.read("data/tandorel/const.dat"), QByteArray("$g#gravity#9.81#m/s2\r\n"));
 
     // Once: the user's own changes and removals stay at the next starts.
@@ -307,6 +307,54 @@ TEST(Disk, AnInstalledProgramInAReadOnlyTreeKeepsItsHistoryFromOneSessionToTheNe
         EXPECT_EQ(history->Lines(0), "2+3 = 5");
     });
     SetProgramDir(QString());
+}
+
+// The samples are copied whole or not at all, until one copy was whole.
+TEST(Disk, SampleLibrariesComeAfterAFirstStartOnAFullDiskAndOnlyUntilOneCopyWasWhole)
+{
+    RUN_ON_SMALL_FILESYSTEM(512);
+    UserHome user;
+    InstalledTree tree;
+    tree.Prefix.write("share/tandorel/lib/large.xml", "<library>" + QByteArray(96 * 1024, 'x') + "</library>");
+    const QString filler = tree.Prefix.file("filler");
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray page(4096, 'f');
+        while (f.write(page) == page.size()) {}
+    }
+    // Room for the small files, not for the large library.
+    ASSERT_TRUE(QFile::resize(filler, QFileInfo(filler).size() - 40 * 1024));
+    DecideFileFolders(tree.Bin());
+    EXPECT_EQ(Contents(user.Data()), QStringList({"const.dat", "lib", "lib/more"}));
+
+    ASSERT_TRUE(QFile::remove(filler));
+    DecideFileFolders(tree.Bin());
+    EXPECT_EQ(Contents(user.Data()), QStringList({".samples-copied", "const.dat", "lib", "lib/geometry.xml",
+                                                  "lib/large.xml", "lib/more", "lib/more/physics.xml"}));
+    EXPECT_EQ(user.Home.read("data/tandorel/lib/large.xml"), tree.Prefix.read("share/tandorel/lib/large.xml"));
+
+    // The user removes every library: they stay removed.
+    ASSERT_TRUE(QDir(user.Data() + "lib").removeRecursively());
+    DecideFileFolders(tree.Bin());
+    EXPECT_EQ(Contents(user.Data()), QStringList({".samples-copied", "const.dat"}));
+}
+
+// A user folder of an earlier version, without the marker: libraries of the
+// user's own are never joined by the samples, and a folder without any gets
+// them.
+TEST(Disk, AnEarlierUsersFolderGetsTheSamplesOnlyWhenItHasNoLibraries)
+{
+    UserHome user;
+    InstalledTree tree;
+    user.Home.write("data/tandorel/lib/mine.xml", "<library/>");
+    DecideFileFolders(tree.Bin());
+    EXPECT_EQ(Contents(user.Data()), QStringList({".samples-copied", "const.dat", "lib", "lib/mine.xml"}));
+
+    UserHome other;
+    QDir().mkpath(other.Data() + "lib");
+    DecideFileFolders(tree.Bin());
+    EXPECT_TRUE(QFileInfo::exists(other.Data() + "lib/geometry.xml"));
 }
 
 // The exit saves of the program on a disk that has no room left: one

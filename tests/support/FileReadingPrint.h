@@ -9,6 +9,6 @@
 inline void PrintTo(const TFileReading &r, std::ostream *os)
 {
     static const char *const states[] = {"Missing", "Whole", "Damaged", "Unread"};
-    *os << states[r.State] << " (" << r.DamagedLines << " lines left out, " << qt_error_string(r.ErrorCode).toStdString()
-        << ')';
+    *os << states[r.State] << " (" << r.DamagedLines << " lines left out, "
+        << qt_error_string(r.ErrorCode).toStdString() << ')';
 }
