@@ -4,6 +4,7 @@
 #include "core/uProgramSettings.h"
 #include "shell/uAccessibility.h"
 #include "shell/uDisk.h"
+#include "shell/uMainProgramStartup.h"
 #include "shell/uNetworkModule.h"
 
 #include <QApplication>
@@ -551,8 +552,12 @@ QIcon ProgramIcon()
 TTandorelApplication::TTandorelApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     // The desktop matches the windows to the installed entry (its name and
-    // icon in task bars and window switchers).
+    // icon in task bars and window switchers): on Wayland by this name, on
+    // X11 by the windows' class, which is the application's name and the
+    // entry's StartupWMClass. Set before any window exists, since the first
+    // one fixes the class for all, whatever the executable is called.
     setDesktopFileName(QStringLiteral("org.tandorel.Tandorel"));
+    setApplicationName(ApplicationTitle);
     setWindowIcon(ProgramIcon());
     InstallAccessibleInterfaces();
     InstallContextMenuKeys();

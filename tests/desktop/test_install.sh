@@ -35,6 +35,37 @@ grep -qx "Icon=$id" "$work/prefix/share/applications/$id.desktop" || fail "the d
 # Build-tree files never ship.
 [ ! -e "$work/prefix/bin/lang" ] && [ ! -e "$work/prefix/bin/settings.ini" ] || fail "data beside the installed binary"
 
+grep -qx "StartupWMClass=Tandorel" "$work/prefix/share/applications/$id.desktop" ||
+  fail "the desktop entry names no window class"
+
+# The window's X11 class is the one the entry names, so that a task bar groups
+# the window with its launcher; checked where an X server can be started.
+if command -v Xvfb >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  display=:$(cat "$work/display")
+  mkdir -p "$work/xhome"
+  HOME=$work/xhome XDG_CONFIG_HOME= XDG_DATA_HOME= DISPLAY=$display QT_QPA_PLATFORM=xcb \
+    "$work/prefix/bin/tandorel" >/dev/null 2>&1 &
+  app=$!
+  window=
+  for _ in $(seq 200); do
+    window=$(DISPLAY=$display xwininfo -root -tree 2>/dev/null | awk '/"Tandorel 1.10"/ { print $1; exit }')
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  class=
+  [ -n "$window" ] && class=$(DISPLAY=$display xprop -id "$window" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+  kill -TERM "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  entry=$(sed -n 's/^StartupWMClass=//p' "$work/prefix/share/applications/$id.desktop")
+  [ -n "$window" ] || fail "no main window on the X server"
+  [ "$class" = "$entry" ] || fail "the window's class is '$class', the desktop entry names '$entry'"
+fi
+
 if ! unshare -rm true 2>/dev/null; then
   echo "skipped: no private mount namespace (unshare -rm) for a read-only tree"
   exit 77

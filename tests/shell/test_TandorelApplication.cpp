@@ -2,6 +2,7 @@
 #include "shell/uShellCommon.h"
 #include "tests/support/RunAllTests.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -45,6 +46,16 @@ TEST(TandorelApplication, AnEscapingExceptionIsShownAndTheProgramGoesOn)
 TEST(TandorelApplication, EveryWindowCarriesTheProgramsIconAndTheDesktopKnowsTheProgram)
 {
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.tandorel.Tandorel"));
+    // The entry names the windows' X11 class, which is the application's
+    // name from the start (this test's executable has another name).
+    QFile entry(qEnvironmentVariable("TANDOREL_SOURCE_DIR") + QStringLiteral("/desktop/org.tandorel.Tandorel.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString windowClass;
+    for (const QByteArray &line : entry.readAll().split('\n'))
+        if (line.startsWith("StartupWMClass="))
+            windowClass = QString::fromUtf8(line.mid(15));
+    EXPECT_EQ(windowClass, QStringLiteral("Tandorel"));
+    EXPECT_EQ(QCoreApplication::applicationName(), windowClass);
     QWidget window;
     const QIcon icon = window.windowIcon();
     const QList<QSize> sizes = {{16, 16}, {32, 32}, {48, 48}, {64, 64}};
