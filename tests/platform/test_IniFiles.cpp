@@ -196,6 +196,11 @@ TEST(IniFile, KeepsLineEndsAndBomAndKeepsTheOldFileOfALineThatIsNoText)
     bom.WriteString("A", "k", "y");
     EXPECT_EQ(dir.read("bom.ini.bak"), damaged);
     EXPECT_FALSE(dir.exists("bom.ini.1.bak"));
+    // Written also when no value changes, so that it reads whole again.
+    dir.write("same.ini", QByteArrayLiteral("[A]\r\nk=1\r\n\x01\r\n"));
+    WriteIniAtomically(dir.file("same.ini"), [](TIniFile &ini) { ini.WriteString("A", "k", "1"); });
+    EXPECT_EQ(dir.read("same.ini"), "[A]\r\nk=1\r\n");
+    EXPECT_EQ(dir.read("same.ini.bak"), QByteArrayLiteral("[A]\r\nk=1\r\n\x01\r\n"));
 
     // A UTF-16 file is read and written back in UTF-16, never mixed.
     const QString wide = QString::fromUtf8("[A]\r\nk=\xc5\xa1\r\n");
