@@ -178,15 +178,24 @@ bool ReadNumber(const TRealOperand &o, Extended &x)
 }
 
 // The token of a computed value in the general float format (15 significant
-// digits), with the value its text reads as: the digits times a power of
+// digits; outside decimal a whole number with all its digits), with the
+// value its text reads as: the digits times a power of
 // ten, in the one multiplication or division by an exactly held power that
 // reading the text does, or the text read where that power is not held.
 void SetNumberToken(TRealResult &result, Extended x)
 {
-    const TFloatRec r = FloatToDecimal(x, 15);
     QVarLengthArray<char16_t, 64> &t = result.Text;
     t.clear();
     t.append(u'[');
+    if (KeepsWholeDigits(x)) {
+        for (const QChar c : IntToStr(qint64(x)))
+            t.append(c.unicode());
+        t.append(u']');
+        result.HasValue = true;
+        result.Value = x;
+        return;
+    }
+    const TFloatRec r = FloatToDecimal(x, 15);
     result.HasValue = false;
     if (r.Special != TFloatRec::Finite) {
         const QStringView special = r.Special == TFloatRec::NaN ? u"NAN" : (r.Negative ? u"-INF" : u"INF");
@@ -262,6 +271,10 @@ void SetNumberToken(TRealResult &result, Extended x)
 // token's text where the digits need none; false for no finite value.
 bool RoundedAsToken(Extended x, Extended &v)
 {
+    if (KeepsWholeDigits(x)) {
+        v = x;
+        return true;
+    }
     TDecimalDigits d;
     if (!FloatToDecimalDigits(x, 15, d))
         return false;

@@ -83,7 +83,9 @@ void ReplaceWholeWordByRewrites(QString &s, const QString &w, const QString &v);
 // does not occur.
 void ReplaceOccurrence(QString &s, const QString &oldText, const QString &newText, bool fromEnd);
 
-// "[" + X in the general float format (15 significant digits) + "]".
+// "[" + X in the general float format (15 significant digits) + "]"; while
+// the numeral system is not decimal, a whole number that needs more digits
+// keeps them all (KeepsWholeDigits, core/PrevodySustav.h).
 QString NumberToToken(Extended x);
 // "[" + X with at most 17 decimals and no exponent + "]"; the general
 // format for magnitudes of 1E18 and above, infinities and NaN.

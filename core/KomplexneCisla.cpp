@@ -1,5 +1,6 @@
 #include "core/KomplexneCisla.h"
 
+#include "core/PrevodySustav.h"
 #include "platform/FloatMath.h"
 
 #include <cmath>
@@ -129,7 +130,11 @@ QString ComplexLayout(const TComplex &Z, const std::function<QString(Extended)> 
 
 void ComplexToStr(const TComplex &Z, QString &S)
 {
-    S = u'[' + ComplexLayout(Z, [](Extended x) { return FormatFloat(TokenPattern, x); }) + u']';
+    // Outside decimal a whole part keeps every digit the display shows.
+    S = u'['
+        + ComplexLayout(
+            Z, [](Extended x) { return KeepsWholeDigits(x) ? IntToStr(qint64(x)) : FormatFloat(TokenPattern, x); })
+        + u']';
 }
 
 namespace {

@@ -35,7 +35,9 @@ QString ImaginaryUnitSuffix();
 // Blanks and one pair of "[" "]" are ignored. Raises EConvertError when a
 // number part cannot be read.
 void StrToComplex(const QString &S, TComplex &Z);
-// The expression token: "[" + text + "]", at most 16 decimals per number.
+// The expression token: "[" + text + "]", at most 16 decimals per number;
+// outside decimal a whole number keeps every digit (KeepsWholeDigits,
+// core/PrevodySustav.h).
 void ComplexToStr(const TComplex &Z, QString &S);
 // ComplexToStr's token for a value in algebraic form whose parts are whole
 // numbers below 10^15 in magnitude (neither of them -0), written into Text

@@ -1,9 +1,11 @@
 #include "core/PrevodySustav.h"
 
 #include "core/uCommon.h"
+#include "core/uProgramState.h"
 #include "platform/FloatMath.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace ExpressionChars;
 
@@ -11,6 +13,14 @@ namespace {
 
 // A number in another base keeps at most this many characters per part.
 constexpr int MaxPartLength = 255;
+
+// The largest magnitude of a whole number in another base, and 2^63 as a
+// long double (the first magnitude beyond it, exactly held).
+constexpr quint64 Int64Max = quint64(std::numeric_limits<qint64>::max());
+constexpr Extended TwoTo63 = 9223372036854775808.0L;
+
+// The fixed pattern of a decimal text: at most 16 fractional digits.
+const QString FractionPattern = QStringLiteral("0.################");
 
 void ReplaceEvery(QString &s, const QString &oldText, const QString &newText)
 {
@@ -75,6 +85,34 @@ bool HasDigit(const QString &s)
         if (c.isLetterOrNumber())
             return true;
     return false;
+}
+
+// The decimal digits of a whole part, as a magnitude of at most Limit;
+// Number names the whole text in the error.
+quint64 WholeMagnitude(const QString &digits, quint64 limit, const QString &number)
+{
+    if (digits.isEmpty())
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
+    quint64 m = 0;
+    for (QChar c : digits) {
+        if (!IsAsciiDigit(c))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
+        const quint64 d = c.unicode() - u'0';
+        if (m > (limit - d) / 10)
+            throw EBaseRangeError(number);
+        m = m * 10 + d;
+    }
+    return m;
+}
+
+// The fraction digits of F (0 <= F < 1) in the pattern, from its separator
+// on ("" when none are left); Carry is set where F rounds to 1.
+QString FractionDigits(const QString &pattern, Extended f, bool &carry)
+{
+    const QString t = FormatFloat(pattern, f);
+    const qsizetype sep = t.indexOf(DecimalSeparator);
+    carry = sep < 0 && t == u"1";
+    return sep < 0 ? QString() : t.mid(sep);
 }
 
 // Group size of the display text per base.
@@ -156,14 +194,24 @@ QString BaseToDecimal(quint8 radix, const QString &s)
     SplitAtSeparator(s, intPart, fracPart);
     CheckPartLength(intPart);
     CheckPartLength(fracPart);
+    // The whole part as a 64-bit number: a long double would hold it, but
+    // its decimal text (18 significant digits) would not.
+    quint64 whole = 0;
+    for (QChar c : intPart) {
+        const quint64 d = quint64(DigitValue(UpperAscii(c)));
+        if (whole > (Int64Max - d) / radix)
+            throw EBaseRangeError(s);
+        whole = whole * radix + d;
+    }
     const Extended base = radix;
-    Extended value = 0;
-    const int n = int(intPart.size());
-    for (int i = 0; i < n; ++i)
-        value += DigitValue(UpperAscii(intPart.at(i))) * std::pow(base, Extended(n - 1 - i));
+    Extended fraction = 0;
     for (int i = 0; i < fracPart.size(); ++i)
-        value += DigitValue(UpperAscii(fracPart.at(i))) * std::pow(base, -Extended(i + 1));
-    return FormatFloat(QStringLiteral("0.################"), value);
+        fraction += DigitValue(UpperAscii(fracPart.at(i))) * std::pow(base, -Extended(i + 1));
+    bool carry = false;
+    const QString fractionText = fraction == 0 ? QString() : FractionDigits(FractionPattern, fraction, carry);
+    if (carry && whole++ == Int64Max)
+        throw EBaseRangeError(s);
+    return IntToStr(qint64(whole)) + fractionText;
 }
 
 QString DecimalToBase(quint8 radix, const QString &s, quint8 maxFracDigits)
@@ -173,14 +221,14 @@ QString DecimalToBase(quint8 radix, const QString &s, quint8 maxFracDigits)
     QString t = s;
     if (HasExponent(t)) {
         const Extended v = StrToFloat(t);
-        t = FormatFloat(QStringLiteral("0.################"), v);
+        t = FormatFloat(FractionPattern, v);
         if (HasExponent(t)) {
             // Too large for the fixed pattern: the whole part must still fit
             // the 64-bit integer it is converted through.
-            if (!(std::fabs(v) < 9223372036854775808.0L))
-                throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+            if (!(std::fabs(v) < TwoTo63))
+                throw EBaseRangeError(s);
             const qint64 whole = Trunc(v);
-            const QString frac = FormatFloat(QStringLiteral("0.################"), std::fabs(v - whole));
+            const QString frac = FormatFloat(FractionPattern, std::fabs(v - whole));
             const qsizetype sep = frac.indexOf(DecimalSeparator);
             t = IntToStr(whole);
             if (v < 0 && whole == 0)
@@ -199,19 +247,13 @@ QString DecimalToBase(quint8 radix, const QString &s, quint8 maxFracDigits)
     CheckPartLength(intPart);
     CheckPartLength(fracPart);
 
+    // A negative whole part may reach -2^63.
+    quint64 whole = WholeMagnitude(intPart, negative ? Int64Max + 1 : Int64Max, s);
     QString result;
-    qint64 whole = StrToInt64(intPart);
-    if (whole == 0) {
-        result = QStringLiteral("0");
-    } else {
-        while (whole != 0) {
-            qint64 digit = whole % radix;
-            if (digit < 0)
-                digit = -digit;
-            result.prepend(DigitChar(quint8(digit)));
-            whole /= radix;
-        }
-    }
+    do {
+        result.prepend(DigitChar(quint8(whole % radix)));
+        whole /= radix;
+    } while (whole != 0);
 
     if (!fracPart.isEmpty()) {
         Extended f = StrToFloat(QStringLiteral("0") + DecimalSeparator + fracPart);
@@ -343,6 +385,26 @@ void SetConversionFailure(TCalculationError &err)
     err.ErrorEnd = 0;
 }
 
+// The display digits of a value outside decimal whose whole part the fixed
+// pattern would cut: a whole number, or one from 1E18 on, where that
+// pattern gives way to the 15 digits of the exponent form.
+QString WholeDigitsText(const QString &pattern, Extended x)
+{
+    if (!(x >= -TwoTo63 && x < TwoTo63))
+        throw EBaseRangeError(FloatToStr(x));
+    qint64 whole = Trunc(x);
+    QString fraction;
+    if (x != whole) {
+        bool carry = false;
+        fraction = FractionDigits(pattern, std::fabs(x - Extended(whole)), carry);
+        if (carry && whole == std::numeric_limits<qint64>::max())
+            throw EBaseRangeError(FloatToStr(x));
+        if (carry)
+            whole += x < 0 ? -1 : 1;
+    }
+    return IntToStr(whole) + fraction;
+}
+
 } // namespace
 
 void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, TCalculationError &err)
@@ -381,6 +443,8 @@ QString FormatNumber(quint8 decimals, quint8 radix, bool scientific, Extended x)
         pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'#');
         patternDecimals = decimals;
     }
+    if (radix != 10 && std::isfinite(x) && (x == std::trunc(x) || std::fabs(x) >= 1e18L))
+        return GroupDigits(DecimalToBase(radix, WholeDigitsText(pattern, x), decimals), radix);
     QString t = FormatFloat(pattern, x);
     if (x != 0 && radix != 16) {
         Extended shown = 0;
@@ -393,6 +457,18 @@ QString FormatNumber(quint8 decimals, quint8 radix, bool scientific, Extended x)
     if (radix != 16 && (t.contains(u'E') || t.contains(u'e')))
         return t;
     return GroupDigits(t, radix);
+}
+
+bool IsWholeInt64(Extended x)
+{
+    return x >= -TwoTo63 && x < TwoTo63 && x == std::trunc(x);
+}
+
+bool KeepsWholeDigits(Extended x)
+{
+    // Below 1E15 every whole number has at most 15 digits, which all those
+    // texts keep.
+    return std::fabs(x) >= 1e15L && IsWholeInt64(x) && KProgramState::GetInstance(0)->NumeralSystem != 2;
 }
 
 QString FormatWholeNumber(quint8 radix, qint64 x)

@@ -17,14 +17,15 @@ QChar DigitChar(quint8 d);
 // position or count beyond those of a 65535-character text.
 void ReplaceAt(QString &s, qsizetype pos, qsizetype count, const QString &text);
 
-// A number written in Radix (either letter case) as a decimal text with at
-// most 16 fractional digits. Raises ERangeError for a part longer than 255
-// characters.
+// A number written in Radix (either letter case) as a decimal text: its
+// whole part with every digit, at most 16 fractional digits. Raises
+// EBaseRangeError for a whole part beyond the signed 64-bit range,
+// ERangeError for a part longer than 255 characters.
 QString BaseToDecimal(quint8 radix, const QString &s);
 // A decimal text (scientific notation allowed) written in Radix with at
 // most MaxFracDigits fractional digits. Raises EConvertError for text that
-// is no number or whose integer part exceeds the signed 64-bit range,
-// ERangeError for a part longer than 255 characters.
+// is no number, EBaseRangeError for one whose integer part exceeds the
+// signed 64-bit range, ERangeError for a part longer than 255 characters.
 QString DecimalToBase(quint8 radix, const QString &s, quint8 maxFracDigits);
 // Every character a digit of Radix, the decimal separator or Extra (Extra
 // at most once; QChar(0) for none); false for an empty text.
@@ -46,7 +47,18 @@ void UnbracketOperatorWords(QString &s);
 // The display text of a real value: Decimals places, exponent form when
 // asked for or when the value would show as zero (not in base 16), the
 // digits in Radix, grouped with blanks (4/3/3/2 digits in base 2/8/10/16).
+// Outside decimal the whole part keeps every digit, and a value beyond the
+// signed 64-bit range raises EBaseRangeError.
 QString FormatNumber(quint8 decimals, quint8 radix, bool scientific, Extended x);
+
+// X is a whole number within the signed 64-bit range, as every number
+// written in base 2, 8 or 16 is.
+bool IsWholeInt64(Extended x);
+// A whole number that the texts carrying values between the evaluators'
+// steps (15 or 18 significant digits) would cut, while the live numeral
+// system is not decimal: there the display shows every digit, so those
+// texts must keep them all.
+bool KeepsWholeDigits(Extended x);
 
 // A whole number with all its digits in Radix and the same digit groups
 // (FormatNumber writes values from 1E18 on in exponent form).

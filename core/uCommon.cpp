@@ -1471,6 +1471,8 @@ void ClassifyCurrentException(TCalculationError &Err)
         code = 20;
     } catch (const EDivByZero &) {
         code = 25;
+    } catch (const EBaseRangeError &) {
+        code = 26;
     } catch (const Exception &e) {
         code = e.Message() == QStringLiteral("Division by zero") ? 25 : 29;
     } catch (...) {

@@ -42,10 +42,21 @@ struct TCalculationError
 // Sets a code that has no known faulty part.
 void SetErrorCode(TCalculationError &Err, quint8 Code);
 
-// What escapes the engine becomes one of three codes, never a faulty part:
-// 20 for an invalid floating-point operation or an overflow, 25 for an
-// integer division by zero, 29 for anything else. Call only inside a catch
-// block: Err is reset and gets the code of the exception being handled.
+// A number that no numeral system but decimal can write: its whole part lies
+// beyond the signed 64-bit range.
+class EBaseRangeError : public EConvertError
+{
+public:
+    explicit EBaseRangeError(const QString &Number)
+        : EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Number))
+    {}
+};
+
+// What escapes the engine becomes a code, never a faulty part: 20 for an
+// invalid floating-point operation or an overflow, 25 for an integer
+// division by zero, 26 for a number too large for base 2, 8 or 16, 29 for
+// anything else. Call only inside a catch block: Err is reset and gets the
+// code of the exception being handled.
 void ClassifyCurrentException(TCalculationError &Err);
 
 // -------------------------------------------------------- character tables

@@ -83,10 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const auto &[mode, text] = *input;
     static const quint8 radixes[] = {10, 2, 8, 16};
+    static const quint8 systems[] = {2, 0, 1, 3};
 
     DecimalSeparator = (mode & 1) ? u',' : u'.';
     KProgramState *state = KProgramState::GetInstance(0);
     state->SetDefaults();
+    // The numeral system decides how many digits the tokens keep.
+    state->NumeralSystem = systems[mode >> 4 & 3];
     state->AngleMode = (mode >> 1 & 3) % 3;
     TVariableManager *variables = TVariableManager::Instance();
     variables->Clear();

@@ -671,6 +671,14 @@ TEST_F(Evaluate, NumberTokens)
     EXPECT_EQ(FunctionResultToToken(-2.5L), QStringLiteral("[-2.5]"));
     EXPECT_EQ(FunctionResultToToken(1e18L), QStringLiteral("[1E18]"));
     EXPECT_EQ(FunctionResultToToken(123456789012345678.0L), QStringLiteral("[123456789012345678]"));
+    EXPECT_EQ(NumberToToken(9007199254740993.0L), QStringLiteral("[9.00719925474099E15]"));
+    // Outside decimal a whole number keeps every digit, up to the 64-bit range.
+    KProgramState::GetInstance(0)->NumeralSystem = 3;
+    EXPECT_EQ(NumberToToken(9007199254740993.0L), QStringLiteral("[9007199254740993]"));
+    EXPECT_EQ(NumberToToken(-9223372036854775807.0L), QStringLiteral("[-9223372036854775807]"));
+    EXPECT_EQ(FunctionResultToToken(4611686018427387905.0L), QStringLiteral("[4611686018427387905]"));
+    EXPECT_EQ(NumberToToken(9223372036854775808.0L), QStringLiteral("[9.22337203685478E18]"));
+    EXPECT_EQ(NumberToToken(1e15L + 0.5L), QStringLiteral("[1E15]"));
 }
 
 namespace {
@@ -793,11 +801,13 @@ struct PlainComparison
 // and leaves every text with a fault to them.
 TEST_F(Evaluate, PlainArithmeticGivesThePassesResults)
 {
-    const std::pair<QChar, quint8> settings[] = {{u'.', 0}, {u',', 1}, {u'.', 2}};
-    for (const auto &[separator, angles] : settings) {
+    // Outside decimal the tokens keep every digit of a whole number.
+    const std::tuple<QChar, quint8, quint8> settings[] = {{u'.', 0, 2}, {u',', 1, 2}, {u'.', 2, 2}, {u'.', 0, 3}};
+    for (const auto &[separator, angles, system] : settings) {
         DecimalSeparator = separator;
         KProgramState::GetInstance(0)->AngleMode = angles;
-        PlainArithmeticWriter writer(separator.unicode() + angles);
+        KProgramState::GetInstance(0)->NumeralSystem = system;
+        PlainArithmeticWriter writer(separator.unicode() + angles + system);
         PlainComparison both;
         for (int i = 0; i < 20000 && !HasFailure(); ++i) {
             QString text = writer.Expression();

@@ -1,5 +1,7 @@
 #include "core/KomplexneCisla.h"
 
+#include "core/uProgramState.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -122,6 +124,12 @@ TEST_F(ComplexNumbers, WritesTokens)
     EXPECT_EQ(Token(-1, -1, true), u"[1.4142135623730951e^-j135]");
     EXPECT_EQ(Token(-1, 1, true), u"[1.4142135623730951e^j135]");
     EXPECT_EQ(Token(1, -1, true), u"[1.4142135623730951e^-j45]");
+
+    // Outside decimal a whole part keeps every digit.
+    EXPECT_EQ(Token(4611686018427387905.0L, 0), u"[4.61168601842739E18]");
+    KProgramState::GetInstance(0)->NumeralSystem = 3;
+    EXPECT_EQ(Token(4611686018427387905.0L, -1152921504606846977.0L), u"[4611686018427387905-j1152921504606846977]");
+    KProgramState::GetInstance(0)->SetDefaults();
 
     UseUnitAfter();
     EXPECT_EQ(Token(3, 4), u"[3+4i]");

@@ -1,17 +1,28 @@
 #include "core/PrevodySustav.h"
 
 #include "core/uCommon.h"
+#include "core/uProgramState.h"
+#include "tests/support/QtPrint.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Every test runs with "." as the separator unless it sets another one.
+// Every test runs with "." as the separator and the default calculator
+// state (real numbers, decimal) unless it sets another.
 class Bases : public ::testing::Test
 {
 protected:
-    void SetUp() override { DecimalSeparator = u'.'; }
-    void TearDown() override { DecimalSeparator = u'.'; }
+    void SetUp() override
+    {
+        DecimalSeparator = u'.';
+        KProgramState::GetInstance(0)->SetDefaults();
+    }
+    void TearDown() override
+    {
+        DecimalSeparator = u'.';
+        KProgramState::GetInstance(0)->SetDefaults();
+    }
 };
 
 } // namespace
@@ -36,6 +47,11 @@ TEST_F(Bases, BaseToDecimalReadsEitherLetterCase)
     // Further separators are dropped from the fractional part.
     EXPECT_EQ(BaseToDecimal(2, QStringLiteral("1.1.1")), QStringLiteral("1.75"));
     EXPECT_THROW(BaseToDecimal(2, QString(256, u'1')), ERangeError);
+    // A whole part keeps every digit up to the signed 64-bit range.
+    EXPECT_EQ(BaseToDecimal(16, QStringLiteral("20000000000001")), QStringLiteral("9007199254740993"));
+    EXPECT_EQ(BaseToDecimal(16, QStringLiteral("7FFFFFFFFFFFFFFF")), QStringLiteral("9223372036854775807"));
+    EXPECT_EQ(BaseToDecimal(16, QStringLiteral("FFFFFFFFFFFFF.8")), QStringLiteral("4503599627370495.5"));
+    EXPECT_THROW(BaseToDecimal(16, QStringLiteral("8000000000000000")), EBaseRangeError);
 }
 
 TEST_F(Bases, DecimalToBase)
@@ -48,15 +64,21 @@ TEST_F(Bases, DecimalToBase)
         const char16_t *out;
     };
     const Case cases[] = {
-        {2, u"-5.75", 16, u"-101.11"}, {16, u"255", 0, u"FF"},
-        {16, u"0", 6, u"0"},           {2, u"1E3", 4, u"1111101000"}, // scientific notation is expanded
-        {2, u"0.1", 4, u"0.0001"},                                    // cut after MaxFracDigits
-        {8, u"-0.5", 4, u"-0.4"},      {16, u"9223372036854775807", 0, u"7FFFFFFFFFFFFFFF"},
+        {2, u"-5.75", 16, u"-101.11"},
+        {16, u"255", 0, u"FF"},
+        {16, u"0", 6, u"0"},
+        {2, u"1E3", 4, u"1111101000"}, // scientific notation is expanded
+        {2, u"0.1", 4, u"0.0001"},     // cut after MaxFracDigits
+        {8, u"-0.5", 4, u"-0.4"},
+        {16, u"9223372036854775807", 0, u"7FFFFFFFFFFFFFFF"},
+        {16, u"-9223372036854775808", 0, u"-8000000000000000"}, // the lowest 64-bit value
+        {16, u"9.007199254740993E15", 0, u"20000000000001"},    // an exponent form by its value
     };
     for (const Case &c : cases)
         EXPECT_EQ(DecimalToBase(c.radix, QString::fromUtf16(c.in), c.frac), QString::fromUtf16(c.out))
             << QString::fromUtf16(c.in).toStdString();
-    EXPECT_THROW(DecimalToBase(2, QStringLiteral("9223372036854775808"), 0), EConvertError);
+    EXPECT_THROW(DecimalToBase(2, QStringLiteral("9223372036854775808"), 0), EBaseRangeError);
+    EXPECT_THROW(DecimalToBase(2, QStringLiteral("1e20"), 0), EBaseRangeError);
     EXPECT_THROW(DecimalToBase(2, QStringLiteral("12x"), 0), EConvertError);
 }
 
@@ -108,6 +130,7 @@ TEST_F(Bases, ConversionFailuresAreCode26WithoutSpan)
         QStringLiteral("1+") + QString(300, u'1'), // a part longer than 255 digits
         QStringLiteral("0.") + QString(256, u'1'), // so is a fractional part
         QStringLiteral("FFFFFFFFFFFFFFFF"),        // just beyond the signed 64-bit range
+        QStringLiteral("8000000000000000"),
     };
     for (const QString &in : inputs) {
         QString s = in;
@@ -208,10 +231,20 @@ TEST_F(Bases, FormatNumber)
     for (const Case &c : cases)
         EXPECT_EQ(FormatNumber(c.decimals, c.radix, c.scientific, c.x), QString::fromUtf16(c.out))
             << double(c.x) << " radix " << int(c.radix);
-    // From 1E18 the fixed pattern gives way to the exponent form; the whole
-    // part still goes through a 64-bit integer, and beyond it cannot.
+    // Outside decimal the whole part keeps every digit up to the signed
+    // 64-bit range, and beyond it cannot be written.
     EXPECT_EQ(FormatNumber(0, 16, false, 1e18L), QStringLiteral("D E0 B6 B3 A7 64 00 00"));
-    EXPECT_THROW(FormatNumber(0, 2, false, 1e19L), EConvertError);
+    EXPECT_EQ(FormatNumber(6, 16, false, 9007199254740993.0L), QStringLiteral("20 00 00 00 00 00 01"));
+    EXPECT_EQ(FormatNumber(6, 16, true, 4611686018427387904.0L), QStringLiteral("40 00 00 00 00 00 00 00"));
+    EXPECT_EQ(FormatNumber(6, 8, true, 9223372036854775807.0L), QStringLiteral("777 777 777 777 777 777 777"));
+    EXPECT_EQ(FormatNumber(0, 2, false, -9223372036854775808.0L),
+              QStringLiteral("-1000 ") + QStringLiteral("0000 ").repeated(14) + QStringLiteral("0000"));
+    EXPECT_EQ(FormatNumber(2, 16, false, 1152921504606846976.5L), QStringLiteral("10 00 00 00 00 00 00 00.8"));
+    EXPECT_EQ(FormatNumber(0, 16, false, 1152921504606846976.5L), QStringLiteral("10 00 00 00 00 00 00 01"));
+    EXPECT_THROW(FormatNumber(0, 2, false, 1e19L), EBaseRangeError);
+    EXPECT_THROW(FormatNumber(6, 16, false, 9223372036854775808.0L), EBaseRangeError);
+    // Decimal is as it was: from 1E18 the exponent form of 15 digits.
+    EXPECT_EQ(FormatNumber(6, 10, false, 4611686018427387904.0L), QStringLiteral("4.61168601842739E18"));
     for (quint8 radix : {2, 8, 10, 16}) {
         EXPECT_EQ(FormatNumber(6, radix, false, 0), QStringLiteral("0"));
         EXPECT_EQ(FormatNumber(6, radix, true, 0), QStringLiteral("0"));

@@ -119,6 +119,20 @@ TEST_F(Road, TypedTextGivesDisplayTextOrError)
         // the power keys insert decimal "^2" and "2^" in every base
         {.Input = "11^2", .NumeralSystem = 0, .Display = "1001"},
         {.Input = "2^11", .NumeralSystem = 0, .Display = "1000"},
+        // integers keep every digit up to the 64-bit range, in every set
+        {.Input = "20000000000001", .NumeralSystem = 3, .Display = "20 00 00 00 00 00 01"},
+        {.Input = "2^3E+1", .NumeralSystem = 3, .Display = "40 00 00 00 00 00 00 01"},
+        {.Input = "7FFFFFFFFFFFFFFF", .NumeralSystem = 3, .Display = "7F FF FF FF FF FF FF FF"},
+        {.Input = "2^3E+1", .NumberSet = 1, .NumeralSystem = 3, .Display = "40 00 00 00 00 00 00 01"},
+        {.Input = "FFFFFFFFFFFFFFF", .NumeralSystem = 3, .Fractions = true, .Display = "F FF FF FF FF FF FF FF"},
+        {.Input = "10^111110+1",
+         .NumeralSystem = 0,
+         .Display = "100 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0001"},
+        // and no further: the range message
+        {.Input = "2^40", .NumeralSystem = 3, .Code = 26},
+        {.Input = "2^40", .NumberSet = 1, .NumeralSystem = 3, .Code = 26},
+        // decimal as it was
+        {.Input = "2^62+1", .Display = "4.61168601842739E18"},
         // a constant's name is no number, even when its letters are
         // hexadecimal digits
         {.Input = "$ab*3", .NumeralSystem = 3, .Display = "6"},
