@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace ExpressionChars;
 
@@ -21,13 +22,6 @@ constexpr Extended TwoTo63 = 9223372036854775808.0L;
 
 // The fixed pattern of a decimal text: at most 16 fractional digits.
 const QString FractionPattern = QStringLiteral("0.################");
-
-void ReplaceEvery(QString &s, const QString &oldText, const QString &newText)
-{
-    // New never contains Old here, so replacing from the start terminates.
-    for (qsizetype p = s.indexOf(oldText); p >= 0; p = s.indexOf(oldText, p))
-        s.replace(p, oldText.size(), newText);
-}
 
 void DeleteBlanks(QString &s)
 {
@@ -79,10 +73,16 @@ bool HasExponent(const QString &s)
     return s.contains(u'e') || s.contains(u'E');
 }
 
-bool HasDigit(const QString &s)
+bool IsHexLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Digits 0..9 (also those a base lacks) and the letters of base 16.
+bool HasDigit(QStringView s)
 {
     for (QChar c : s)
-        if (c.isLetterOrNumber())
+        if (IsAsciiDigit(c) || IsHexLetter(c))
             return true;
     return false;
 }
@@ -291,32 +291,280 @@ bool IsNumberInBase(quint8 radix, QChar extra, const QString &s)
     return extras <= 1;
 }
 
+namespace {
+
+// Every Open + word + Close, the word in any letter case, becomes
+// NewOpen + the word as written + NewClose.
+void ReplaceWordMarks(QString &s, QChar open, QChar close, QChar newOpen, QChar newClose)
+{
+    for (QStringView word : OperatorWords) {
+        const QString marked = open + word.toString() + close;
+        for (qsizetype p = s.indexOf(marked, 0, Qt::CaseInsensitive); p >= 0;
+             p = s.indexOf(marked, p, Qt::CaseInsensitive)) {
+            s[p] = newOpen;
+            s[p + marked.size() - 1] = newClose;
+        }
+    }
+}
+
+} // namespace
+
 void BracketOperatorWords(QString &s)
 {
-    for (QStringView w : OperatorWords) {
-        const QString word = w.toString();
-        ReplaceEvery(s, u' ' + word + u' ', u'[' + word + u']');
-    }
+    ReplaceWordMarks(s, u' ', u' ', u'[', u']');
 }
 
 void UnbracketOperatorWords(QString &s)
 {
-    for (QStringView w : OperatorWords) {
-        const QString word = w.toString();
-        ReplaceEvery(s, u'[' + word + u']', u' ' + word + u' ');
-    }
+    ReplaceWordMarks(s, u'[', u']', u' ', u' ');
 }
 
 namespace {
 
-enum class BaseScan {
-    Expression,
-    Result
+// ------------------------------------------------ reading a text in a base
+
+enum class TElementKind {
+    Number,
+    Name,
+    Other
 };
 
-// The scan shared by the expression and the result conversion: number runs
-// are rewritten in place, names are passed over whole.
-void ConvertRuns(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, BaseScan kind, quint8 decimals)
+struct TElement
+{
+    TElementKind Kind;
+    qsizetype Start; // in the text read
+    qsizetype End;   // one past its last character
+};
+
+// How an expression (without blanks, its operator words in brackets) reads
+// in one numeral system: which runs are numbers and which are names.
+//
+// A number may hold every decimal digit, a digit the base lacks being a
+// fault of the number rather than the start of a name, and in base 16 the
+// letters "a" to "f"; the decimal separator and Extra too, and in decimal
+// the exponent the evaluators read ("2.5e-3"). A run of letters and digits
+// that begins with a letter is a name, unless all of it is digits of base 16
+// or Extra ("ff", "e1", "j101"): a function or an operator word never holds
+// a number, and "abs" stays "abs" where "a" and "b" are digits. A function
+// name followed by digits alone is that function and its argument, as the
+// evaluators read it ("sin30", "sinff" in base 16). Inside a number, the
+// letters that stand right before a letter the base lacks begin a name:
+// "2abs(3)" is 2 times abs(3), and "2ax" 2 times ax, in base 16.
+class TBaseReading
+{
+public:
+    TBaseReading(quint8 radix, QChar extra) : m_radix(radix), m_extra(extra) {}
+
+    std::vector<TElement> Elements(QStringView w) const
+    {
+        std::vector<TElement> out;
+        const qsizetype n = w.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = w.at(i);
+            TElement e{TElementKind::Other, i, i + 1};
+            if (c == u'$') {
+                // A user constant: its name as the constant check reads it.
+                e.Kind = TElementKind::Name;
+                while (e.End < n && !IsConstantNameEnd(w.at(e.End)) && w.at(e.End) != u'[' && w.at(e.End) != u']')
+                    ++e.End;
+            } else if (c == u'[') {
+                // An operator word kept apart from its neighbours.
+                const qsizetype close = w.indexOf(u']', i + 1);
+                e.End = close < 0 ? n : close + 1;
+            } else if (IsAsciiLetter(c)) {
+                qsizetype runEnd = i;
+                while (runEnd < n && (IsAsciiLetter(w.at(runEnd)) || IsAsciiDigit(w.at(runEnd))))
+                    ++runEnd;
+                const QStringView run = w.mid(i, runEnd - i);
+                if (AllNumberCharacters(run)) {
+                    e.Kind = TElementKind::Number;
+                    e.End = NumberEnd(w, i);
+                } else {
+                    e.Kind = TElementKind::Name;
+                    const qsizetype function = FunctionWithArgument(run);
+                    e.End = function > 0 ? i + function : runEnd;
+                }
+            } else if (IsNumberCharacter(c)) {
+                e.Kind = TElementKind::Number;
+                e.End = NumberEnd(w, i);
+            }
+            out.push_back(e);
+            i = e.End;
+        }
+        return out;
+    }
+
+    // The position in Number (an element of that kind) of its first digit
+    // that the base lacks, -1 for none.
+    qsizetype ForeignDigit(QStringView number) const
+    {
+        for (qsizetype k = 0; k < number.size(); ++k) {
+            const QChar c = number.at(k);
+            if ((IsAsciiDigit(c) || IsHexLetter(c)) && !IsRadixDigit(m_radix, c)
+                && !(m_radix != 16 && (c == u'e' || c == u'E')))
+                return k;
+        }
+        return -1;
+    }
+
+    // Number directly followed by Name reads as that number and that name.
+    bool ReadsApart(const QString &number, QStringView name) const
+    {
+        const QString both = number + name.toString();
+        const std::vector<TElement> e = Elements(both);
+        return e.size() == 2 && e[0].Kind == TElementKind::Number && e[0].End == number.size()
+               && e[1].Kind == TElementKind::Name && e[1].End == both.size();
+    }
+
+private:
+    bool IsNumberCharacter(QChar c) const
+    {
+        return IsAsciiDigit(c) || c == DecimalSeparator || (m_extra != QChar(0) && c == m_extra)
+               || (m_radix == 16 && IsHexLetter(c));
+    }
+
+    bool AllNumberCharacters(QStringView run) const
+    {
+        for (QChar c : run)
+            if (!IsNumberCharacter(c))
+                return false;
+        return true;
+    }
+
+    qsizetype NumberEnd(QStringView w, qsizetype i) const
+    {
+        const qsizetype n = w.size();
+        const auto isE = [](QChar c) { return c == u'e' || c == u'E'; };
+        qsizetype e = i;
+        if (m_radix == 10) {
+            // As the evaluators bracket a literal: an "e" and a sign right
+            // after it belong to the number.
+            while (e < n) {
+                const QChar c = w.at(e);
+                const bool sign = (c == u'+' || c == u'-') && e > i && isE(w.at(e - 1));
+                if (!IsNumberCharacter(c) && !isE(c) && !sign)
+                    break;
+                ++e;
+            }
+            return e;
+        }
+        while (e < n && IsNumberCharacter(w.at(e)))
+            ++e;
+        if (m_radix != 16 && e < n && isE(w.at(e))) {
+            // Where "e" is no digit, an "e" with digits after it (a sign
+            // between) is the exponent mark the evaluators read.
+            qsizetype d = e + 1;
+            if (d < n && (w.at(d) == u'+' || w.at(d) == u'-'))
+                ++d;
+            if (d < n && IsAsciiDigit(w.at(d))) {
+                e = d;
+                while (e < n && IsNumberCharacter(w.at(e)))
+                    ++e;
+                return e;
+            }
+        }
+        if (e < n && IsAsciiLetter(w.at(e))) {
+            while (e > i + 1 && IsAsciiLetter(w.at(e - 1)))
+                --e;
+        }
+        return e;
+    }
+
+    // The length of the longest function name (or, in real mode, operator
+    // word) that Run begins with when nothing but digits follow it; 0 for
+    // none.
+    qsizetype FunctionWithArgument(QStringView run) const
+    {
+        qsizetype best = 0;
+        const auto take = [&](QStringView name) {
+            if (name.size() > best && name.size() < run.size()
+                && run.left(name.size()).compare(name, Qt::CaseInsensitive) == 0
+                && AllNumberCharacters(run.mid(name.size())))
+                best = name.size();
+        };
+        const TStringList &names = FunctionNames();
+        for (int k = 0; k < names.Count(); ++k)
+            take(names.Strings(k));
+        // The evaluators take "5or3" as an operator between two numbers
+        // where the set is real; elsewhere "or3" is a name.
+        if (KProgramState::GetInstance(0)->NumberSet == 0)
+            for (QStringView word : OperatorWords)
+                take(word);
+        return best;
+    }
+
+    quint8 m_radix;
+    QChar m_extra;
+};
+
+bool IsOperatorWord(QStringView name)
+{
+    for (QStringView word : OperatorWords)
+        if (name.compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Both readings see the same names and numbers in the same order (what
+// stands between them is copied as it is, with a "*" now and then).
+bool SameReading(const std::vector<TElement> &a, QStringView textA, const std::vector<TElement> &b, QStringView textB)
+{
+    const auto next = [](const std::vector<TElement> &e, size_t k) {
+        while (k < e.size() && e[k].Kind == TElementKind::Other)
+            ++k;
+        return k;
+    };
+    size_t i = next(a, 0), j = next(b, 0);
+    for (; i < a.size() && j < b.size(); i = next(a, i + 1), j = next(b, j + 1)) {
+        if (a[i].Kind != b[j].Kind)
+            return false;
+        if (a[i].Kind == TElementKind::Name
+            && textA.mid(a[i].Start, a[i].End - a[i].Start) != textB.mid(b[j].Start, b[j].End - b[j].Start))
+            return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+// A number element of the expression written in the new base; a text with
+// no digit (a lone imaginary unit or separator) or with Extra twice is no
+// number to convert and stays.
+QString ConvertNumber(quint8 fromRadix, quint8 toRadix, QChar extra, QStringView number)
+{
+    QString digits = number.toString();
+    const bool hasExtra = extra != QChar(0) && digits.contains(extra);
+    if (hasExtra) {
+        if (digits.count(extra) > 1)
+            return digits;
+        digits.remove(extra);
+    }
+    if (!HasDigit(digits))
+        return number.toString();
+    // A decimal number in exponent form is converted by its value; bases 2
+    // and 8 have no exponent form to read.
+    const bool exponent = fromRadix != 16 && HasExponent(digits);
+    if (exponent && fromRadix != 10)
+        throw EConvertError(digits);
+    const QString converted =
+        exponent ? DecimalToBase(toRadix, digits, 16) : DecimalToBase(toRadix, BaseToDecimal(fromRadix, digits), 16);
+    // Written as typed, without a "0" before a leading separator: after a
+    // name it would join the name ("x.5" must not become "x0.5").
+    QString written = converted;
+    if (digits.startsWith(DecimalSeparator)) {
+        if (written.startsWith(u'0') && written.size() > 1)
+            written.remove(0, 1);
+        else if (written == u"0")
+            written.prepend(DecimalSeparator);
+    }
+    if (!hasExtra)
+        return written;
+    return number.startsWith(extra) ? extra + written : written + extra;
+}
+
+// The scan of a result text: number runs are rewritten in place with the
+// display grouping of the new base, names are passed over whole, and so is
+// the character that ends a run.
+void ConvertResultRuns(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, quint8 decimals)
 {
     const QString w = s;
     const auto inDigitSet = [&](QChar c) {
@@ -337,18 +585,12 @@ void ConvertRuns(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, Base
         } else if (inNameSet(c)) {
             while (runEnd < n && (inNameSet(w.at(runEnd)) || inDigitSet(w.at(runEnd))))
                 ++runEnd;
-        } else if (c == u'[' && kind == BaseScan::Expression) {
-            const qsizetype close = w.indexOf(u']', i + 1);
-            i = close < 0 ? n : close + 1;
-            continue;
         } else {
             ++i;
             continue;
         }
         const QString run = w.mid(start, runEnd - start);
-        i = runEnd;
-        if (kind == BaseScan::Result)
-            ++i; // the character that ended the run is passed over too
+        i = runEnd + 1;
 
         if (!IsNumberInBase(fromRadix, extra, run))
             continue;
@@ -361,11 +603,7 @@ void ConvertRuns(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, Base
         // A lone imaginary unit or separator holds no digit to convert.
         if (!HasDigit(num))
             continue;
-        QString out;
-        if (kind == BaseScan::Expression)
-            out = DecimalToBase(toRadix, BaseToDecimal(fromRadix, num), 16);
-        else
-            out = FormatNumber(decimals, toRadix, false, StrToFloat(BaseToDecimal(fromRadix, num)));
+        const QString out = FormatNumber(decimals, toRadix, false, StrToFloat(BaseToDecimal(fromRadix, num)));
         ReplaceAt(s, start + offset, num.size(), out);
         offset += out.size() - num.size();
     }
@@ -410,11 +648,56 @@ QString WholeDigitsText(const QString &pattern, Extended x)
 void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, TCalculationError &err)
 {
     ClearError(err);
+    if (fromRadix == toRadix)
+        return;
     try {
-        BracketOperatorWords(s);
-        DeleteBlanks(s);
-        ConvertRuns(fromRadix, toRadix, extra, s, BaseScan::Expression, 0);
-        UnbracketOperatorWords(s);
+        // Blanks go, but those of an operator word become its brackets: the
+        // text keeps its length and its blanks' places, so that a position
+        // in it is mapped back to the typed text.
+        QString bracketed = s;
+        BracketOperatorWords(bracketed);
+        QString w = bracketed;
+        DeleteBlanks(w);
+        const TBaseReading from(fromRadix, extra), to(toRadix, extra);
+        const std::vector<TElement> elements = from.Elements(w);
+        const auto textOf = [&w](const TElement &e) { return QStringView(w).mid(e.Start, e.End - e.Start); };
+        QString out;
+        out.reserve(w.size() + w.size() / 2);
+        for (size_t k = 0; k < elements.size(); ++k) {
+            const TElement &e = elements[k];
+            const QStringView text = textOf(e);
+            if (e.Kind != TElementKind::Number) {
+                out += text;
+                continue;
+            }
+            const qsizetype foreign = from.ForeignDigit(text);
+            if (foreign >= 0) {
+                // As any character the checkers refuse: the illegal one selected.
+                err.ErrorCode = 16;
+                err.ErrorStart = qint32(e.Start + foreign);
+                err.ErrorEnd = err.ErrorStart + 1;
+                AdjustErrorPositions(bracketed, err);
+                return;
+            }
+            // Positions of an expression of at most 65535 characters.
+            RangeCheck(out.size(), 0, 65534);
+            const QString number = ConvertNumber(fromRadix, toRadix, extra, text);
+            out += number;
+            // A name right after a number multiplies it; where the new base
+            // would read the two as one ("76exp(1)" in base 16 is 118 times
+            // exp(1), and "118exp" a number "118e" in decimal) the sign is
+            // written.
+            if (k + 1 < elements.size() && elements[k + 1].Kind == TElementKind::Name
+                && !IsOperatorWord(textOf(elements[k + 1])) && !to.ReadsApart(number, textOf(elements[k + 1])))
+                out += u'*';
+        }
+        // A name the new base would read as a number ("ab" in base 16), or a
+        // number and the name after it read as one: the text would mean
+        // another thing there.
+        if (!SameReading(elements, w, TBaseReading(toRadix, extra).Elements(out), out))
+            throw EConvertError(s);
+        UnbracketOperatorWords(out);
+        s = out;
     } catch (...) {
         // Whatever went wrong, the caller gets the one code of a failed
         // conversion and no exception.
@@ -428,7 +711,7 @@ void ConvertResultBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s
     ClearError(err);
     try {
         DeleteBlanks(s);
-        ConvertRuns(fromRadix, toRadix, extra, s, BaseScan::Result, decimals);
+        ConvertResultRuns(fromRadix, toRadix, extra, s, decimals);
     } catch (...) {
         SetConversionFailure(err);
     }

@@ -31,9 +31,13 @@ QString DecimalToBase(quint8 radix, const QString &s, quint8 maxFracDigits);
 // at most once; QChar(0) for none); false for an empty text.
 bool IsNumberInBase(quint8 radix, QChar extra, const QString &s);
 
-// Rewrites every number of an expression from one base into another;
-// operator words and names stay. Every failure is code 26 without a span;
-// never raises.
+// Rewrites every number of an expression from one base into another; names
+// (functions, operator words, variables, "$" constants) stay as they are.
+// A digit the old base lacks is code 16 with its span in S as given
+// (blanks counted); a number the new base cannot write, or a text that would
+// read otherwise in the new base (a variable "ab" becoming a number in base
+// 16), is code 26 without a span. S is changed only on success; never
+// raises.
 void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, TCalculationError &err);
 // Rewrites a result text into another base with the display grouping of
 // that base. Every failure is code 26 without a span; never raises.

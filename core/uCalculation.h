@@ -62,11 +62,6 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
 // The same from ExpressionNames(Expr).
 void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err, const QString &Exempt);
 
-// ConvertExpressionBase (core/PrevodySustav.h) that leaves every "$" name
-// as it stands: in base 16 the "e" of "$e" would otherwise become 14.
-void ConvertExpressionBaseKeepingConstants(quint8 FromRadix, quint8 ToRadix, QChar Extra, QString &S,
-                                           TCalculationError &Err);
-
 // The raw result token made plain: blanks, the first "[" and the first "]"
 // removed; an empty text becomes "0".
 void CleanResultText(QString &S);

@@ -78,6 +78,16 @@ int AvailabilityMask()
     return system | set;
 }
 
+// A decimal text of the keypad's own (the 2 of x squared, a random
+// number) written in the numeral system in force.
+QString InNumeralSystem(const QString &text)
+{
+    QString t = text;
+    TCalculationError err;
+    ConvertExpressionBase(10, quint8(KProgramState::GetInstance(0)->GetRadix()), QChar(u'\0'), t, err);
+    return err.ErrorCode == 0 ? t : text;
+}
+
 // The change warning and the update sign are painted here rather than taken
 // from the icon theme: looking two icons up there cost the start of the
 // program more than building the whole keypad. Drawn for the screen's pixel
@@ -368,6 +378,9 @@ void TMainFrm::ConnectKeys()
         QString Text;
         bool C;
         bool P;
+        // The numbers of Text are values (the 2 of x squared), written in
+        // the numeral system in force: binary has no digit 2.
+        bool Value = false;
     };
     const Key keys[] = {
         {ui->BitBtn44, QStringLiteral("("), false, false},
@@ -381,17 +394,17 @@ void TMainFrm::ConnectKeys()
         {ui->BtnMod, QStringLiteral(" mod "), true, false},
         {ui->BtnFaktorial, QStringLiteral("!"), true, false},
         {ui->BtnKombinacne, QStringLiteral(" nad "), true, false},
-        {ui->BtnXna2, QStringLiteral("^2"), true, false},
-        {ui->BtnXna3, QStringLiteral("^3"), true, false},
+        {ui->BtnXna2, QStringLiteral("^2"), true, false, true},
+        {ui->BtnXna3, QStringLiteral("^3"), true, false, true},
         {ui->BtnXnaY, QStringLiteral("^"), true, false},
-        {ui->BtnDruhaOdmocnina, QStringLiteral("^(1/2)"), true, false},
-        {ui->BtnTretiaOdmocnina, QStringLiteral("^(1/3)"), true, false},
+        {ui->BtnDruhaOdmocnina, QStringLiteral("^(1/2)"), true, false, true},
+        {ui->BtnTretiaOdmocnina, QStringLiteral("^(1/3)"), true, false, true},
         {ui->BtnOdmocnina, QStringLiteral("^(1/"), true, false},
         {ui->BtnLog, QStringLiteral("log("), true, true},
         {ui->BtnLn, QStringLiteral("ln("), true, true},
         {ui->BtnLogy, QStringLiteral("logy("), true, true},
         {ui->BtnEnaX, QStringLiteral("$e^"), true, true},
-        {ui->BtnDvaNaX, QStringLiteral("2^"), true, true},
+        {ui->BtnDvaNaX, QStringLiteral("2^"), true, true, true},
         {ui->BtnDesatNaX, QStringLiteral("10^"), true, true},
         {ui->BtnAbs, QStringLiteral("abs("), true, true},
         {ui->BtnPrevratena, QStringLiteral("1/"), true, true},
@@ -402,8 +415,9 @@ void TMainFrm::ConnectKeys()
     };
     for (const Key &k : keys) {
         const QString text = k.Text;
-        const bool c = k.C, p = k.P;
-        connect(k.Button, &QAbstractButton::clicked, this, [this, text, c, p] { InsertIntoInput(text, c, p); });
+        const bool c = k.C, p = k.P, value = k.Value;
+        connect(k.Button, &QAbstractButton::clicked, this,
+                [this, text, c, p, value] { InsertIntoInput(value ? InNumeralSystem(text) : text, c, p); });
     }
     // Keys that insert their own caption: digits and the complex keys.
     for (const char *name : DigitKeys) {
@@ -1603,7 +1617,8 @@ void TMainFrm::BtnCiarkaClick()
 
 void TMainFrm::BtnRanClick()
 {
-    InsertIntoInput(FormatFloat(QStringLiteral("0.######"), Extended(QRandomGenerator::global()->generateDouble())),
+    InsertIntoInput(InNumeralSystem(FormatFloat(QStringLiteral("0.######"),
+                                                Extended(QRandomGenerator::global()->generateDouble()))),
                     false, false);
 }
 

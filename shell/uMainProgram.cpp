@@ -351,7 +351,7 @@ void KMainProgram::ChangeBase(int newNumeralSystem)
         form->SetDecimals(state->Decimals);
     const QChar extra = state->NumberSet == 1 ? ImaginaryUnit : QChar(u'\0');
     QString s = form ? form->GetInput() : QString();
-    ConvertExpressionBaseKeepingConstants(oldRadix, newRadix, extra, s, err);
+    ConvertExpressionBase(oldRadix, newRadix, extra, s, err);
     const bool justCalculated = state->JustCalculated;
     if (err.ErrorCode == 0) {
         state->LastExpression = s;

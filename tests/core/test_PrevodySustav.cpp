@@ -111,7 +111,35 @@ TEST_F(Bases, ConvertExpressionBase)
         {2, 10, u'j', u"1+j", u"1+j"},                   // a lone unit is no number
         {10, 2, QChar(0), u"sin(5)*x2", u"sin(101)*x2"}, // names are passed over whole
         {10, 16, QChar(0), u"255 + 0.5", u"FF+0.8"},
-        {16, 10, QChar(0), u"abs(1)", u"171s(1)"}, // leading hex letters of a name are digits
+        // a name keeps the letters that are digits in base 16, in every letter case
+        {16, 10, QChar(0), u"abs(-5)+cos(a)+cosh(1)+cotg(1)+csc(1)", u"abs(-5)+cos(10)+cosh(1)+cotg(1)+csc(1)"},
+        {16, 10, QChar(0), u"deg(1)+dms(1)+exp(1)+arcsin(1)+ARCCOS(1)", u"deg(1)+dms(1)+exp(1)+arcsin(1)+ARCCOS(1)"},
+        {16, 10, u'j', u"abs(3+j4)", u"abs(3+j4)"},
+        {16, 10, QChar(0), u"x1+fx+ax", u"x1+fx+ax"},
+        {16, 10, QChar(0), u"x AND c+5Or6", u"x AND 12+5Or6"},
+        // a run of digits of the base is a number, also when it begins with
+        // a letter; one that the evaluators read as a name's argument too
+        {16, 10, QChar(0), u"ab+e1+a", u"171+225+10"},
+        {16, 10, QChar(0), u"sin30+sinff+2modff", u"sin48+sin255+2mod255"},
+        {10, 16, QChar(0), u"sin30", u"sin1E"},
+        // letters before a name's first letter that is no digit begin the name
+        {16, 10, QChar(0), u"2abs(3)+1fx", u"2abs(3)+1fx"},
+        {16, 10, QChar(0), u"2ab", u"683"},
+        // where the new base would read the number and the name as one, the
+        // product is written
+        {16, 10, QChar(0), u"76exp(1)", u"118*exp(1)"},
+        {10, 16, QChar(0), u"12cos(0)", u"C*cos(0)"},
+        // constants keep their names, also beside an operator word
+        {16, 10, QChar(0), u"$e*e+$c mod 2", u"$e*14+$c mod 2"},
+        // a leading separator stays one, so that the number stays apart from a name
+        {16, 10, QChar(0), u"x.8+.0", u"x.5+.0"},
+        // every digit of a whole number up to the 64-bit range
+        {16, 10, QChar(0), u"7FFFFFFFFFFFFFFF", u"9223372036854775807"},
+        {10, 2, QChar(0), u"9007199254740993", u"100000000000000000000000000000000000000000000000000001"},
+        // a decimal exponent form by its value
+        {10, 16, QChar(0), u"1e3+2.5E-1", u"3E8+0.4"},
+        // nothing to do in the same base
+        {10, 10, QChar(0), u"1e20 + 1", u"1e20 + 1"},
     };
     for (const Case &c : cases) {
         QString s = QString::fromUtf16(c.in);
@@ -120,6 +148,32 @@ TEST_F(Bases, ConvertExpressionBase)
         ConvertExpressionBase(c.from, c.to, c.extra, s, err);
         EXPECT_EQ(err.ErrorCode, 0) << QString::fromUtf16(c.in).toStdString();
         EXPECT_EQ(s, QString::fromUtf16(c.out)) << QString::fromUtf16(c.in).toStdString();
+    }
+}
+
+TEST_F(Bases, ADigitTheBaseLacksIsAnIllegalCharacter)
+{
+    struct Case
+    {
+        quint8 from;
+        const char16_t *in;
+        qint32 start, end; // the digit in the text as typed
+    };
+    const Case cases[] = {
+        {2, u"102", 2, 3},     {8, u"89", 0, 1},      {2, u"1 + 12", 5, 6},
+        {8, u"1 mod 9", 6, 7}, {2, u"sin(9)", 4, 5},  {2, u"x2+3", 3, 4}, // "x2" is a name
+        {8, u"1e9", 2, 3},     {2, u"1.1 1 2", 6, 7},
+    };
+    for (const Case &c : cases) {
+        const QString in = QString::fromUtf16(c.in);
+        QString s = in;
+        TCalculationError err;
+        ConvertExpressionBase(c.from, 10, QChar(0), s, err);
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_EQ(err.ErrorCode, 16);
+        EXPECT_EQ(err.ErrorStart, c.start);
+        EXPECT_EQ(err.ErrorEnd, c.end);
+        EXPECT_EQ(s, in);
     }
 }
 
@@ -145,6 +199,44 @@ TEST_F(Bases, ConversionFailuresAreCode26WithoutSpan)
         EXPECT_NO_THROW(ConvertResultBase(16, 2, QChar(0), r, err, 6));
         EXPECT_EQ(err.ErrorCode, 26);
     }
+}
+
+TEST_F(Bases, AnExpressionThatWouldReadOtherwiseIsNotConverted)
+{
+    struct Case
+    {
+        quint8 from, to;
+        const char16_t *in;
+    };
+    const Case cases[] = {
+        {10, 16, u"1e20"},   // beyond the 64-bit range by its value
+        {10, 16, u"ab+1"},   // the variable would be a number there
+        {10, 16, u"e1*2"},   //
+        {10, 16, u"2ab"},    // so would the product of 2 and ab
+        {10, 16, u"cosa"},   // and the name cos(10)
+        {2, 10, u"1e1"},     // no exponent form in bases 2 and 8
+        {8, 10, u"2.5e-3"},  //
+        {10, 16, u"15mod3"}, // the operator word would join the number
+    };
+    for (const Case &c : cases) {
+        const QString in = QString::fromUtf16(c.in);
+        QString s = in;
+        TCalculationError err;
+        ConvertExpressionBase(c.from, c.to, QChar(0), s, err);
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_EQ(err.ErrorCode, 26);
+        EXPECT_EQ(err.ErrorStart, 0);
+        EXPECT_EQ(err.ErrorEnd, 0);
+        EXPECT_EQ(s, in);
+    }
+    // In the complex and modulo sets an operator word is a name like any
+    // other, and a number after it stays apart.
+    KProgramState::GetInstance(0)->NumberSet = 2;
+    QString s = QStringLiteral("modff");
+    TCalculationError err;
+    ConvertExpressionBase(16, 10, QChar(0), s, err);
+    EXPECT_EQ(err.ErrorCode, 0);
+    EXPECT_EQ(s, QStringLiteral("modff"));
 }
 
 TEST_F(Bases, ConvertResultBaseGroupsForTheNewBase)
@@ -277,9 +369,9 @@ TEST_F(Bases, DigitCountForBase)
 
 TEST_F(Bases, OperatorWordsAreProtectedByBrackets)
 {
-    QString s = QStringLiteral("1 xor 2 or 3 div 4");
+    QString s = QStringLiteral("1 xor 2 or 3 div 4 MOD 5");
     BracketOperatorWords(s);
-    EXPECT_EQ(s, QStringLiteral("1[xor]2[or]3[div]4"));
+    EXPECT_EQ(s, QStringLiteral("1[xor]2[or]3[div]4[MOD]5"));
     UnbracketOperatorWords(s);
-    EXPECT_EQ(s, QStringLiteral("1 xor 2 or 3 div 4"));
+    EXPECT_EQ(s, QStringLiteral("1 xor 2 or 3 div 4 MOD 5"));
 }

@@ -116,9 +116,17 @@ TEST_F(Road, TypedTextGivesDisplayTextOrError)
         {.Input = "ff+1", .NumeralSystem = 3, .Display = "1 00", .History = "ff+1 = 1 00"},
         {.Input = "x*a", .NumeralSystem = 3, .Variables = "x=2", .Display = "14", .History = "x*a = 14 [x=2;]"},
         {.Input = "101+1", .NumeralSystem = 0, .Display = "110"},
-        // the power keys insert decimal "^2" and "2^" in every base
-        {.Input = "11^2", .NumeralSystem = 0, .Display = "1001"},
-        {.Input = "2^11", .NumeralSystem = 0, .Display = "1000"},
+        {.Input = "11^10", .NumeralSystem = 0, .Display = "1001"},
+        // a digit the base lacks is an illegal character, selected as typed
+        {.Input = "11^2", .NumeralSystem = 0, .Code = 16, .Start = 3, .End = 4},
+        {.Input = "102", .NumeralSystem = 0, .Code = 16, .Start = 2, .End = 3},
+        {.Input = "1 + 89", .NumeralSystem = 1, .Code = 16, .Start = 4, .End = 5},
+        // function names work in every base, their letters never digits
+        {.Input = "cos(0)+abs(-5)+deg(1)+exp(0)", .NumeralSystem = 3, .Display = "8"},
+        {.Input = "arcsin(1)-arccos(0)+cosh(0)+cotg(2D)+csc(1E)", .NumeralSystem = 3, .Display = "4"},
+        {.Input = "abs(3+j4)", .NumberSet = 1, .NumeralSystem = 3, .Display = "5"},
+        {.Input = "sin1E", .NumeralSystem = 3, .Display = "0.8"},
+        {.Input = "5 mod x+2modA", .NumeralSystem = 3, .Variables = "x=3", .Display = "4"},
         // integers keep every digit up to the 64-bit range, in every set
         {.Input = "20000000000001", .NumeralSystem = 3, .Display = "20 00 00 00 00 00 01"},
         {.Input = "2^3E+1", .NumeralSystem = 3, .Display = "40 00 00 00 00 00 00 01"},

@@ -505,6 +505,45 @@ TEST_F(MainWindow, KeysAreAvailableByNumberSetAndNumeralSystem)
     EXPECT_TRUE(Input->isEnabled());
 }
 
+TEST_F(MainWindow, KeysWriteTheirOwnNumbersInTheNumeralSystem)
+{
+    // The 2 of x squared is no digit in binary: a key that inserts a value
+    // writes it in the numeral system; 10^x stays the base's own 10.
+    const struct
+    {
+        const char *system, *key, *expected;
+    } cases[] = {
+        {"sbBin", "BtnXna2", "^10"},
+        {"sbBin", "BtnXna3", "^11"},
+        {"sbBin", "BtnDruhaOdmocnina", "^(1/10)"},
+        {"sbBin", "BtnTretiaOdmocnina", "^(1/11)"},
+        {"sbBin", "BtnDvaNaX", "10^"},
+        {"sbBin", "BtnDesatNaX", "10^"},
+        {"sbOct", "BtnXna3", "^3"},
+        {"sbHex", "BtnDvaNaX", "2^"},
+        {"sbDec", "BtnTretiaOdmocnina", "^(1/3)"},
+    };
+    for (const auto &c : cases) {
+        Click(c.system);
+        Form->SetInput(QString());
+        Click(c.key);
+        EXPECT_EQ(Text(), QString::fromLatin1(c.expected)) << c.system << " " << c.key;
+    }
+    // What they insert reads in the base: 3 squared, and a random number.
+    Click("sbBin");
+    Form->SetInput(QStringLiteral("11"));
+    Click("BtnXna2");
+    Driver->Enter();
+    EXPECT_EQ(Display(), QStringLiteral("  1001"));
+    for (const char *system : {"sbBin", "sbOct", "sbHex", "sbDec"}) {
+        Click(system);
+        Form->SetInput(QString());
+        Click("BtnRan");
+        Driver->Enter();
+        EXPECT_EQ(ErrorLabel(), QString()) << system << " " << Text().toStdString();
+    }
+}
+
 TEST_F(MainWindow, ModulusStepsFromPrimeToPrime)
 {
     auto *updown = Form->findChild<TUpDown *>(QStringLiteral("UpDownModulo"));
@@ -1018,12 +1057,12 @@ TEST_F(MainWindow, TheFormSwitchOutsideDecimalReadsTheAnswerInItsBase)
     struct Case
     {
         const char *Base;
-        QString Typed, Exponential, Doubled, PlusOne, MemoryTwice;
+        QString Two, Typed, Exponential, Doubled, PlusOne, MemoryTwice;
     };
     const Case cases[] = {
-        {"sbHex", u"14+j14"_s, u"1C.48 C5 Ee^j2D"_s, u"28+j28"_s, u"29+j28"_s, u"3C+j3C"_s},
-        {"sbOct", u"24+j24"_s, u"34.221 427 7e^j55"_s, u"50+j50"_s, u"51+j50"_s, u"74+j74"_s},
-        {"sbBin", u"1 0100+j1 0100"_s, u"1 1100.0100 1000 1100 0110 0000 0e^j10 1101"_s, u"10 1000+j10 1000"_s,
+        {"sbHex", u"2"_s, u"14+j14"_s, u"1C.48 C5 Ee^j2D"_s, u"28+j28"_s, u"29+j28"_s, u"3C+j3C"_s},
+        {"sbOct", u"2"_s, u"24+j24"_s, u"34.221 427 7e^j55"_s, u"50+j50"_s, u"51+j50"_s, u"74+j74"_s},
+        {"sbBin", u"10"_s, u"1 0100+j1 0100"_s, u"1 1100.0100 1000 1100 0110 0000 0e^j10 1101"_s, u"10 1000+j10 1000"_s,
          u"10 1001+j10 1000"_s, u"11 1100+j11 1100"_s},
     };
     Click("sbKomplexne");
@@ -1040,7 +1079,7 @@ TEST_F(MainWindow, TheFormSwitchOutsideDecimalReadsTheAnswerInItsBase)
         Click("BtnAE");
 
         Click("BtnC");
-        Type(u"2*"_s);
+        Type(c.Two + u'*');
         Click("BtnANS");
         Driver->Enter();
         EXPECT_EQ(ErrorLabel(), QString()) << c.Base;
