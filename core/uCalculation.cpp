@@ -227,6 +227,65 @@ void CheckSyntax(quint8 NumberSet, const QString &Expr, TCalculationError &Err, 
 
 } // namespace
 
+QString FormatResult(const QString &R, quint8 NumberSet, bool Fractions, quint8 Decimals, quint8 Radix)
+{
+    const bool scientific = KProgramSettings::Instance()->ScientificNotation;
+    QString display;
+    switch (NumberSet) {
+    case 1: {
+        TComplex z;
+        StrToComplex(R, z);
+        ComplexToDisplayString(z, Decimals, Radix, display, scientific);
+        break;
+    }
+    case 2:
+        display = FormatNumber(Decimals, Radix, false, StrToFloat(R));
+        break;
+    default:
+        if (Fractions)
+            FormatFractionString(R, Radix, display);
+        else
+            display = FormatNumber(Decimals, Radix, scientific, StrToFloat(R));
+        break;
+    }
+    return display;
+}
+
+TAnswerInBase ConvertAnswerBase(quint8 FromRadix, QChar Extra)
+{
+    TAnswerInBase out;
+    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState::TAnswerValue &value = state->AnsValue;
+    const quint8 radix = quint8(state->GetRadix());
+    if (!value.Result.isEmpty() && state->Ans == value.ShownAs) {
+        try {
+            out.Display = FormatResult(value.Result, value.NumberSet, value.Fractions, state->Decimals, radix);
+            state->Ans = value.NumberSet == 1 ? u'(' + out.Display + u')' : out.Display;
+            value.ShownAs = state->Ans;
+            return out;
+        } catch (const EBaseRangeError &) {
+            // Too large for the new system: no answer to show or insert there,
+            // while its value stays for the way back.
+            state->Ans.clear();
+            value.ShownAs.clear();
+            SetErrorCode(out.Error, 26);
+            return out;
+        } catch (const Exception &) {
+            // A result the formatting no longer reads (another decimal
+            // separator since) is converted from its text below.
+        }
+    }
+    // An answer set otherwise (a series, the form switch of a complex one)
+    // is converted from its text.
+    QString a = state->Ans;
+    ConvertResultBase(FromRadix, radix, Extra, a, out.Error, state->Decimals);
+    if (out.Error.ErrorCode != 0)
+        a.clear();
+    state->Ans = a;
+    out.Display = a;
+    return out;
+}
+
 TCalculationOutcome CalculateExpression(const QString &Input)
 {
     TCalculationOutcome out;
@@ -289,25 +348,7 @@ TCalculationOutcome CalculateExpression(const QString &Input)
             return out;
 
         CleanResultText(r);
-        const bool scientific = KProgramSettings::Instance()->ScientificNotation;
-        QString display;
-        switch (state->NumberSet) {
-        case 1: {
-            TComplex z;
-            StrToComplex(r, z);
-            ComplexToDisplayString(z, state->Decimals, radix, display, scientific);
-            break;
-        }
-        case 2:
-            display = FormatNumber(state->Decimals, radix, false, StrToFloat(r));
-            break;
-        default:
-            if (state->Fractions)
-                FormatFractionString(r, radix, display);
-            else
-                display = FormatNumber(state->Decimals, radix, scientific, StrToFloat(r));
-            break;
-        }
+        const QString display = FormatResult(r, state->NumberSet, state->Fractions, state->Decimals, radix);
 
         out.DisplayText = display;
         out.AnswerText = state->NumberSet == 1 ? u'(' + display + u')' : display;
@@ -323,6 +364,7 @@ TCalculationOutcome CalculateExpression(const QString &Input)
 
         state->LastExpression = Input;
         state->Ans = out.AnswerText;
+        state->AnsValue = {r, state->NumberSet, state->Fractions, out.AnswerText};
         state->JustCalculated = true;
     } catch (...) {
         ClassifyCurrentException(err);

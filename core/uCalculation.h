@@ -12,7 +12,8 @@
 //
 // What it changes: the variables of the expression are registered (new ones
 // empty); on success the state's LastExpression := Input, Ans := the answer
-// text and JustCalculated := true. A failed calculation changes nothing else.
+// text, AnsValue := the result it was written from and JustCalculated :=
+// true. A failed calculation changes nothing else.
 #include "core/uCommon.h"
 
 #include <QString>
@@ -61,6 +62,25 @@ void RegisterVariables(const QString &Expr, const QString &Exempt);
 void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QString &Exempt);
 // The same from ExpressionNames(Expr).
 void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err, const QString &Exempt);
+
+// The display text of a result R (made plain by CleanResultText) as a
+// calculation in NumberSet, with fractions or not, shows it with Decimals
+// places in Radix. Raises what the formatting raises (EBaseRangeError for a
+// value beyond the range of base 2, 8 or 16).
+QString FormatResult(const QString &R, quint8 NumberSet, bool Fractions, quint8 Decimals, quint8 Radix);
+
+// The previous answer after a change of numeral system from FromRadix (the
+// live state's NumeralSystem and Decimals are already the new ones): written
+// again from the value of the calculation that gave it while Ans is still
+// that calculation's answer, else converted from its text. Ans gets the new
+// text; where the new system cannot write the answer, Ans is emptied and
+// Error holds code 26 (the value stays for a change back).
+struct TAnswerInBase
+{
+    TCalculationError Error;
+    QString Display; // what the display shows
+};
+TAnswerInBase ConvertAnswerBase(quint8 FromRadix, QChar Extra);
 
 // The raw result token made plain: blanks, the first "[" and the first "]"
 // removed; an empty text becomes "0".

@@ -37,6 +37,7 @@ void KProgramState::SetDefaults()
     NumeralSystem = 2;
     Ans.clear();
     LastExpression.clear();
+    AnsValue = TAnswerValue();
     Hyp = false;
     Fractions = false;
     Decimals = 6;
@@ -54,6 +55,7 @@ void KProgramState::Assign(quint8 FromIndex)
     NumeralSystem = from->NumeralSystem;
     Ans = from->Ans;
     LastExpression = from->LastExpression;
+    AnsValue = from->AnsValue;
     Hyp = from->Hyp;
     Fractions = from->Fractions;
     Decimals = from->Decimals;

@@ -18,6 +18,18 @@ public:
     quint8 NumeralSystem = 2; // 0 base 2, 1 base 8, 2 base 10, 3 base 16
     QString Ans;              // previous result, never saved
     QString LastExpression;   // expression that produced Ans, never saved
+    // The result the last calculation wrote Ans from, never saved: a change
+    // of numeral system shows the answer again from it, not from the
+    // rounded digits of Ans. It belongs to Ans only while Ans is ShownAs
+    // (whatever else sets Ans leaves it behind).
+    struct TAnswerValue
+    {
+        QString Result; // the evaluator's result in decimal, "" for none
+        quint8 NumberSet = 0;
+        bool Fractions = false;
+        QString ShownAs;
+    };
+    TAnswerValue AnsValue;
     bool Hyp = false;
     bool Fractions = false;
     quint8 Decimals = 6;

@@ -35,6 +35,7 @@ struct TCalculatorSnapshot
 {
     TStringList Variables;
     QString Ans;
+    KProgramState::TAnswerValue AnsValue;
     QString LastExpression;
     bool JustCalculated = false;
     quint8 NumberSet = 0;
@@ -52,6 +53,7 @@ struct TCalculatorSnapshot
         const KProgramState *state = KProgramState::GetInstance(0);
         TVariableManager::Instance()->CopyTo(Variables);
         Ans = state->Ans;
+        AnsValue = state->AnsValue;
         LastExpression = state->LastExpression;
         JustCalculated = state->JustCalculated;
         NumberSet = state->NumberSet;
@@ -69,6 +71,7 @@ struct TCalculatorSnapshot
         KProgramState *state = KProgramState::GetInstance(0);
         TVariableManager::Instance()->Variables.Assign(Variables);
         state->Ans = Ans;
+        state->AnsValue = AnsValue;
         state->LastExpression = LastExpression;
         state->JustCalculated = JustCalculated;
         state->NumberSet = NumberSet;

@@ -1803,6 +1803,9 @@ void TMainFrm::NumberSetClick(int numberSet)
 void TMainFrm::NumeralSystemClick(int system)
 {
     KMainProgram::Instance()->ChangeBase(system);
+    // A refused change leaves the numeral system, and its button, as it was.
+    if (QAbstractButton *b = m_numeralGroup->button(KProgramState::GetInstance(0)->NumeralSystem))
+        b->setChecked(true);
     setUpdatesEnabled(false);
     UpdateBoldCaptions();
     UpdateButtonAvailability();

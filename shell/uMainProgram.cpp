@@ -336,41 +336,41 @@ void KMainProgram::ChangeBase(int newNumeralSystem)
 {
     ITandorelMainForm *form = MainForm();
     KProgramState *state = KProgramState::GetInstance(0);
-    TCalculationError err;
+    const quint8 oldSystem = state->NumeralSystem;
+    const quint8 oldDecimals = state->Decimals;
     const quint8 oldRadix = quint8(state->GetRadix());
     state->NumeralSystem = quint8(newNumeralSystem);
     const quint8 newRadix = quint8(state->GetRadix());
+    const QChar extra = state->NumberSet == 1 ? ImaginaryUnit : QChar(u'\0');
+    TCalculationError err;
+    QString s = form ? form->GetInput() : QString();
+    ConvertExpressionBase(oldRadix, newRadix, extra, s, err);
+    if (err.ErrorCode != 0) {
+        // The input cannot be written in the new system, or would mean
+        // something else there: the change is refused, so that nothing the
+        // user typed changes its value.
+        state->NumeralSystem = oldSystem;
+        ReportError(err);
+        return;
+    }
     // More places than the state can hold (only from an edited state file)
     // are capped rather than left to end the base change half-way.
     try {
-        state->Decimals = DigitCountForBase(oldRadix, newRadix, state->Decimals);
+        state->Decimals = DigitCountForBase(oldRadix, newRadix, oldDecimals);
     } catch (const ERangeError &) {
         state->Decimals = 255;
     }
     if (form)
         form->SetDecimals(state->Decimals);
-    const QChar extra = state->NumberSet == 1 ? ImaginaryUnit : QChar(u'\0');
-    QString s = form ? form->GetInput() : QString();
-    ConvertExpressionBase(oldRadix, newRadix, extra, s, err);
     const bool justCalculated = state->JustCalculated;
-    if (err.ErrorCode == 0) {
-        state->LastExpression = s;
-        if (form)
-            form->SetInput(s);
-    }
-    // The answer follows the numeral system even when the input could not:
-    // left in the old base, ANS and the next continuation would read its
-    // digits in the new one ("FF" taken as a decimal text).
-    TCalculationError answerErr;
-    QString a = state->Ans;
-    ConvertResultBase(oldRadix, newRadix, extra, a, answerErr, state->Decimals);
-    state->Ans = a;
-    ShowResult(a);
+    state->LastExpression = s;
+    if (form)
+        form->SetInput(s);
+    const TAnswerInBase answer = ConvertAnswerBase(oldRadix, extra);
+    ShowResult(answer.Display);
     state->JustCalculated = justCalculated;
-    if (err.ErrorCode == 0)
-        err = answerErr;
-    if (err.ErrorCode != 0)
-        ReportError(err);
+    if (answer.Error.ErrorCode != 0)
+        ReportError(answer.Error);
 }
 
 bool KMainProgram::CheckHandOver(QString &text, int emptyCode, bool checkVariables)

@@ -112,8 +112,12 @@ public:
 
     // -------------------------------------------------- main window services
     void ShowResult(const QString &text);
-    // NewNumeralSystem: 0 binary, 1 octal, 2 decimal, 3 hexadecimal. The
-    // answer is converted even when the input cannot be (code 26 shown).
+    // NewNumeralSystem: 0 binary, 1 octal, 2 decimal, 3 hexadecimal. An
+    // input that cannot be written in the new system (code 16 for a digit
+    // the old one lacks, 26 otherwise) refuses the change: the numeral
+    // system, the places, the input and the answer stay. Otherwise the
+    // answer is shown again from its value; one the new system cannot write
+    // is left out there (code 26) and comes back with a change back.
     void ChangeBase(int newNumeralSystem);
     // The hand-overs reach their windows through the registry and the
     // interfaces of shell/uTandorelForm.h (graph IFunctionGraphHandOver,

@@ -4,6 +4,7 @@
 
 #include "core/Analyzator.h"
 #include "core/KomplexneCisla.h"
+#include "core/PrevodySustav.h"
 #include "core/uCommon.h"
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
@@ -281,6 +282,49 @@ TEST_F(Road, SuccessSetsAnswerAndFailureLeavesItAlone)
     // A complex answer is kept in brackets.
     Run({.Input = "1+j2", .NumberSet = 1});
     EXPECT_EQ(s->Ans, QStringLiteral("(1+j2)"));
+}
+
+TEST_F(Road, TheAnswerKeepsItsValueAcrossNumeralSystems)
+{
+    KProgramState *s = KProgramState::GetInstance(0);
+    // As the controller changes the system: the system and places first.
+    const auto switchTo = [s](quint8 system) {
+        const quint8 from = quint8(s->GetRadix());
+        s->NumeralSystem = system;
+        s->Decimals = DigitCountForBase(from, quint8(s->GetRadix()), s->Decimals);
+        return ConvertAnswerBase(from, ImaginaryUnit);
+    };
+    struct Cycle
+    {
+        Case Calculation;
+        const char *Hexadecimal, *Binary, *Octal, *Decimal;
+    };
+    const Cycle cycles[] = {
+        {{.Input = "1/3"}, "0.55 55 1", "0.0101 0101 0101 0101 0101", "0.252 525 2", "0.333 333"},
+        {{.Input = "1/3+j", .NumberSet = 1},
+         "0.55 55 1+j",
+         "0.0101 0101 0101 0101 0101+j",
+         "0.252 525 2+j",
+         "0.333 333+j"},
+        {{.Input = "1/3", .Fractions = true}, "1 / 3", "1 / 11", "1 / 3", "1 / 3"},
+        // one the new system cannot write is left out there, and comes back
+        {{.Input = "2^64"}, "", "", "", "1.84467440737096E19"},
+    };
+    for (const Cycle &c : cycles) {
+        SCOPED_TRACE(c.Calculation.Input);
+        ASSERT_TRUE(Run(c.Calculation).Ok());
+        for (const auto &[system, shown] : {std::pair{3, c.Hexadecimal}, {0, c.Binary}, {1, c.Octal}, {2, c.Decimal}}) {
+            const TAnswerInBase answer = switchTo(quint8(system));
+            EXPECT_EQ(answer.Display, QString::fromUtf8(shown)) << system;
+            EXPECT_EQ(answer.Error.ErrorCode, *shown ? 0 : 26) << system;
+            const QString ans = QString::fromUtf8(shown);
+            EXPECT_EQ(s->Ans, c.Calculation.NumberSet == 1 ? u'(' + ans + u')' : ans) << system;
+        }
+    }
+    // An answer set otherwise is converted from its text, as it reads.
+    s->Ans = QStringLiteral("0.5");
+    EXPECT_EQ(switchTo(3).Display, QStringLiteral("0.8"));
+    EXPECT_EQ(switchTo(2).Display, QStringLiteral("0.5"));
 }
 
 TEST_F(Road, NewVariablesAreRegisteredEvenWhenTheyLackAValue)

@@ -280,23 +280,61 @@ TEST_F(Calculator, SwitchingToBinaryWithTheMostDecimalPlacesCapsThem)
     EXPECT_EQ(Input->toPlainText(), QStringLiteral("11+1"));
 }
 
-TEST_F(Calculator, AnInputThatCannotBeConvertedLeavesTheAnswerInTheNewNumeralSystem)
+TEST_F(Calculator, AnInputThatCannotBeConvertedRefusesTheChangeOfNumeralSystem)
 {
-    Click("sbHex");
-    Type(QStringLiteral("ff"));
-    Enter();
-    ASSERT_EQ(Display(), QStringLiteral("  FF"));
-    // More than 64 bits: the input stays as typed, yet the answer must read
-    // right in decimal, or ANS would bring back a hexadecimal text.
-    Form->SetInput(QStringLiteral("ffffffffffffffffff"));
-    Click("sbDec");
-    EXPECT_EQ(ErrorLabel(), QStringLiteral("Some numbers could not be converted."));
-    EXPECT_EQ(Input->toPlainText(), QStringLiteral("ffffffffffffffffff"));
     KProgramState *s = KProgramState::GetInstance(0);
-    EXPECT_EQ(s->NumeralSystem, 2);
-    EXPECT_EQ(s->Ans, QStringLiteral("255"));
+    struct Case
+    {
+        const char *From, *To, *Input, *Message, *Selected;
+    };
+    const Case cases[] = {
+        // beyond 64 bits, and an exponent form beyond them by its value
+        {"sbHex", "sbDec", "ffffffffffffffffff", "Some numbers could not be converted.", "ffffffffffffffffff"},
+        {"sbDec", "sbHex", "1e20", "Some numbers could not be converted.", "1e20"},
+        // a digit the base lacks, selected
+        {"sbBin", "sbHex", "1 + 102", "Illegal character.", "2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Input);
+        Form->SetInput(QStringLiteral("1"));
+        Click(c.From);
+        Enter();
+        const QString answer = s->Ans;
+        const int system = s->NumeralSystem;
+        const int decimals = s->Decimals;
+        Form->SetInput(QString::fromUtf8(c.Input));
+        Click(c.To);
+        // The input keeps its value: the text, the system it is read in
+        // (and its button), the places and the answer all stay.
+        EXPECT_EQ(ErrorLabel(), QString::fromUtf8(c.Message));
+        EXPECT_EQ(Input->textCursor().selectedText(), QString::fromUtf8(c.Selected));
+        EXPECT_EQ(Input->toPlainText(), QString::fromUtf8(c.Input));
+        EXPECT_EQ(s->NumeralSystem, system);
+        EXPECT_EQ(s->Decimals, decimals);
+        EXPECT_TRUE(Driver->Key(c.From)->isChecked());
+        EXPECT_FALSE(Driver->Key(c.To)->isChecked());
+        EXPECT_EQ(s->Ans, answer);
+    }
+}
+
+TEST_F(Calculator, TheAnswerComesBackWithItsValueAfterAChangeOfNumeralSystems)
+{
+    Type(QStringLiteral("1/3"));
+    Enter();
+    for (const char *system : {"sbHex", "sbBin", "sbOct", "sbDec"})
+        Click(system);
+    EXPECT_EQ(Display(), QStringLiteral("  0.333 333"));
+    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("0.333 333"));
+    // One too large for base 16 is left out there, and comes back.
+    Form->SetInput(QStringLiteral("2^64"));
+    Enter();
     Click("sbHex");
-    EXPECT_EQ(s->Ans, QStringLiteral("FF"));
+    EXPECT_EQ(ErrorLabel(), QStringLiteral("Some numbers could not be converted."));
+    EXPECT_EQ(Display(), QString());
+    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QString());
+    EXPECT_EQ(Input->toPlainText(), QStringLiteral("2^40"));
+    Click("sbDec");
+    EXPECT_EQ(Display(), QStringLiteral("  1.84467440737096E19"));
 }
 
 TEST_F(Calculator, BackKeyRecallsHistoryEntriesUpwardsAndWraps)
