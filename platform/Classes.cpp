@@ -221,7 +221,9 @@ TFileReading TStringList::LoadLinesFromFile(const QString &fileName, const std::
             if (std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }))
                 return;
             if (IsTextLine(line)) {
-                QString decoded = QString::fromUtf8(line);
+                // Not QString::fromUtf8, which drops a byte-order mark that
+                // starts the line: only the file's first one is no character.
+                QString decoded = DecodeUtf8Lossless(line);
                 if (!usable || usable(decoded)) {
                     lines.append(std::move(decoded));
                     return;

@@ -252,6 +252,12 @@ TEST(StringList, AUsersFileLeavesOutWhatIsNoTextOrLacksItsFields)
     } cases[] = {
         {"x=5\r\ny=2.5\r\n", {"x=5", "y=2.5"}, 0},
         {"\xEF\xBB\xBFx=5\n\n  \t\ny=\n", {"x=5", "y="}, 0}, // blank lines hold nothing
+        // Only the file's own byte-order mark is dropped; one that starts a
+        // later line is a character of that line.
+        {"x=5\r\xEF\xBB\xBF"
+         "a=1\r\n",
+         {"x=5", QString(QChar(0xFEFF)) + "a=1"},
+         0},
         {"x=5\r\nnovalue\r\n=3\r\n", {"x=5"}, 2},
         {QByteArrayLiteral("x=5\r\n\0\0\x01\x02=\r\ncaf\xe9=1\r\ny=\xcf\x80\r\n"),
          {"x=5", QString::fromUtf8("y=\xcf\x80")},
