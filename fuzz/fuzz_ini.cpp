@@ -11,6 +11,7 @@
 #include "core/uProgramState.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/IniFiles.h"
+#include "platform/SysUtils.h"
 #include "shell/uProgramTranslator.h"
 #include "shell/uTranslationFileInfo.h"
 
@@ -31,7 +32,9 @@ struct TLineName
 
 TLineName NameOf(const QByteArray &Line)
 {
-    const QString text = QString::fromUtf8(Line);
+    // Read as the program reads a line: a byte-order mark that starts it is
+    // a character of it, which QString::fromUtf8 would drop.
+    const QString text = DecodeUtf8Lossless(Line);
     const QString trimmed = text.trimmed();
     TLineName n;
     if (trimmed.startsWith(u'[')) {

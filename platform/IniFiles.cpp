@@ -87,7 +87,9 @@ QString TrimBlanks(QStringView s)
 // that no file can make a read fail.
 QString Decode(const QByteArray &bytes)
 {
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A byte-order mark that starts a later line is a character of it; the
+    // file's own was taken off before the lines were split.
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString s = dec(bytes);
     if (dec.hasError())
         return QString::fromLatin1(bytes);
@@ -290,8 +292,10 @@ void TIniFile::Data::setBytes(const QByteArray &bytes)
 
 QByteArray TIniFile::Data::bytes() const
 {
+    // Reading takes one byte-order mark off: a first line that begins with
+    // one of its own gets the file's in front, or it would lose its own.
     QByteArray out;
-    if (bom)
+    if (bom || (!raw.isEmpty() && raw.first().startsWith("\xEF\xBB\xBF")))
         out += "\xEF\xBB\xBF";
     for (const QByteArray &line : raw) {
         out += line;

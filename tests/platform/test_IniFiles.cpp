@@ -196,6 +196,21 @@ TEST(IniFile, KeepsLineEndsAndBomAndKeepsTheOldFileOfALineThatIsNoText)
     bom.WriteString("A", "k", "y");
     EXPECT_EQ(dir.read("bom.ini.bak"), damaged);
     EXPECT_FALSE(dir.exists("bom.ini.1.bak"));
+    // A byte-order mark that starts a later line is part of that line: it
+    // is no section header, and a write leaves the line as it was.
+    const QByteArray later = QByteArrayLiteral("[A]\r\n\xEF\xBB\xBF[B]\r\nk=1\r\n");
+    dir.write("later.ini", later);
+    TIniFile laterIni(dir.file("later.ini"));
+    EXPECT_EQ(laterIni.ReadString("B", "k", "none"), "none");
+    EXPECT_EQ(laterIni.ReadString("A", "k", "none"), "1");
+    laterIni.WriteString("A", "n", "2");
+    EXPECT_EQ(dir.read("later.ini"), QByteArrayLiteral("[A]\r\n\xEF\xBB\xBF[B]\r\nk=1\r\nn=2\r\n"));
+    // Once the damaged line before it is left out, that line comes first:
+    // the file's own mark goes in front, or the next reading took the
+    // line's for it.
+    dir.write("first.ini", QByteArrayLiteral("\x01\r\n\xEF\xBB\xBF[B]\r\nk=1\r\n"));
+    WriteIniAtomically(dir.file("first.ini"), [](TIniFile &ini) { ini.WriteString("B", "k", "1"); });
+    EXPECT_EQ(dir.read("first.ini"), QByteArrayLiteral("\xEF\xBB\xBF\xEF\xBB\xBF[B]\r\nk=1\r\n[B]\r\nk=1\r\n"));
     // Written also when no value changes, so that it reads whole again.
     dir.write("same.ini", QByteArrayLiteral("[A]\r\nk=1\r\n\x01\r\n"));
     WriteIniAtomically(dir.file("same.ini"), [](TIniFile &ini) { ini.WriteString("A", "k", "1"); });
