@@ -9,6 +9,7 @@
 #include "core/uVariableManager.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/Classes.h"
+#include "platform/SysUtils.h"
 #include "shell/fKonstanty.h"
 #include "shell/uHistoryModel.h"
 
@@ -32,7 +33,7 @@ QList<QByteArray> KeptLines(const QByteArray &Input, const std::function<bool(co
 {
     QList<QByteArray> kept;
     for (const QByteArray &line : TextLines(FileLines(Input, false)))
-        if (!Blank(line) && Usable(QString::fromUtf8(line)))
+        if (!Blank(line) && Usable(DecodeUtf8Lossless(line)))
             kept.append(line);
     return kept;
 }
