@@ -61,18 +61,20 @@ inline QByteArray ReadScratch(const QString &Name)
 
 // The lines of a text file as bytes, as the program's readers split them: a
 // UTF-16 file (by its byte-order mark, when the reader knows UTF-16) in
-// UTF-8, then without a UTF-8 byte-order mark, split at CR LF, CR and LF, a
+// UTF-8, else without a UTF-8 byte-order mark (only the file's first mark
+// names its encoding), split at CR LF, CR and LF, a
 // last line end adding no line. Only the line ends and the encoding's marks
 // are not compared.
 inline QList<QByteArray> FileLines(const QByteArray &File, bool Utf16 = true)
 {
     QByteArray all = File;
     if (Utf16 && (all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF"))) {
-        QStringDecoder decoder(all.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        QStringDecoder decoder(all.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::ConvertInitialBom);
         all = QString(decoder(all.mid(2))).toUtf8();
-    }
-    if (all.startsWith("\xEF\xBB\xBF"))
+    } else if (all.startsWith("\xEF\xBB\xBF")) {
         all.remove(0, 3);
+    }
     QList<QByteArray> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < all.size(); ++i) {

@@ -254,14 +254,17 @@ struct TIniFile::Data
 
 void TIniFile::Data::setBytes(const QByteArray &bytes)
 {
+    // A file has one byte-order mark, at its very start, which names its
+    // encoding; a mark further on (the first line's own, too) is a
+    // character of its line.
     QByteArray all = bytes;
+    qsizetype i = 0;
     if (all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF")) {
         encoding = all.startsWith("\xFF\xFE") ? Utf16LE : Utf16BE;
-        QStringDecoder dec(encoding == Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        QStringDecoder dec(encoding == Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::ConvertInitialBom);
         all = QString(dec(all.mid(2))).toUtf8();
-    }
-    qsizetype i = 0;
-    if (all.startsWith("\xEF\xBB\xBF")) {
+    } else if (all.startsWith("\xEF\xBB\xBF")) {
         bom = true;
         i = 3;
     }
@@ -292,20 +295,20 @@ void TIniFile::Data::setBytes(const QByteArray &bytes)
 
 QByteArray TIniFile::Data::bytes() const
 {
-    // Reading takes one byte-order mark off: a first line that begins with
-    // one of its own gets the file's in front, or it would lose its own.
     QByteArray out;
-    if (bom || (!raw.isEmpty() && raw.first().startsWith("\xEF\xBB\xBF")))
-        out += "\xEF\xBB\xBF";
     for (const QByteArray &line : raw) {
         out += line;
         out += eol;
     }
     if (encoding != Utf8) {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         QStringEncoder enc(encoding == Utf16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
-        out = (encoding == Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF"))
-              + QByteArray(enc(QString::fromUtf8(out)));
+        return (encoding == Utf16LE ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + QByteArray(enc(dec(out)));
     }
+    // Reading takes one byte-order mark off: a first line that begins with
+    // one of its own gets the file's in front, or it would lose its own.
+    if (bom || out.startsWith("\xEF\xBB\xBF"))
+        out.prepend("\xEF\xBB\xBF");
     return out;
 }
 

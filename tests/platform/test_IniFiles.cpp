@@ -226,6 +226,16 @@ TEST(IniFile, KeepsLineEndsAndBomAndKeepsTheOldFileOfALineThatIsNoText)
     const QString wider = wide + "n=1\r\n";
     EXPECT_EQ(dir.read("le.ini"),
               "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(wider.utf16()), wider.size() * 2));
+    // Only the first mark names the encoding: a second one is the first
+    // line's own character, and stays.
+    const QString marked = QChar(0xFEFF) + QStringLiteral("[B]\r\n[A]\r\nk=1\r\n");
+    dir.write("marked.ini", "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(marked.utf16()), marked.size() * 2));
+    TIniFile markedIni(dir.file("marked.ini"));
+    EXPECT_EQ(markedIni.ReadString("B", "k", "none"), "none");
+    markedIni.WriteString("A", "n", "2");
+    const QString markedAfter = marked + QStringLiteral("n=2\r\n");
+    EXPECT_EQ(dir.read("marked.ini"),
+              "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(markedAfter.utf16()), markedAfter.size() * 2));
 
     dir.write("cr.ini", "[A]\rk=1\r[B]\rk=2");
     const TIniFile cr(dir.file("cr.ini"));
