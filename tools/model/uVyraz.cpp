@@ -179,7 +179,16 @@ private:
         cCount
     };
 
+    QList<int> MatchBrackets();
+    QList<Class> Classify() const;
+    void IndexOperators(const QList<int> &level, const QList<Class> &cls);
     void ParseRange(TVyraz &node, int a, int b, quint8 parentKind, int depth);
+    bool SplitLoose(TVyraz &node, int a, int b, int depth);
+    bool NegateWhole(TVyraz &node, int a, int b, int depth);
+    bool SplitTight(TVyraz &node, int a, int b, int depth);
+    void Postfix(TVyraz &node, quint8 kind, int a, int op, int b, int depth);
+    void ParseCall(TVyraz &node, int a, int open, int b, int depth);
+    void ParseLeaf(TVyraz &node, int a, int b);
     std::unique_ptr<TVyraz> Child(const TVyraz &parent, int a, int b, quint8 parentKind, int depth);
     void Split(TVyraz &node, quint8 kind, int a, int op, int b, int depth);
     bool IsSignOperator(int i) const;
@@ -198,17 +207,22 @@ private:
 
 TVyrazParser::TVyrazParser(const QString &text, bool keepGroups) : m_text(text), m_keepGroups(keepGroups)
 {
-    const int n = int(text.size());
-    if (n > TVyraz::MaxTextLength)
+    if (text.size() > TVyraz::MaxTextLength)
         throw EVyrazError(TVyrazFault::TooLong);
+    const QList<int> level = MatchBrackets();
+    IndexOperators(level, Classify());
+}
 
-    // Bracket partners and levels; a "(" and its ")" stand on the outer level.
+// Bracket partners and levels; a "(" and its ")" stand on the outer level.
+QList<int> TVyrazParser::MatchBrackets()
+{
+    const int n = int(m_text.size());
     m_partner.fill(-1, n);
     m_brackets.fill(0, n + 1);
     QList<int> level(n, 0);
     QList<int> open;
     for (int i = 0; i < n; ++i) {
-        const QChar c = text[i];
+        const QChar c = m_text[i];
         m_brackets[i + 1] = m_brackets[i] + (c == u'(' || c == u')' ? 1 : 0);
         level[i] = int(open.size());
         if (c == u'(') {
@@ -226,10 +240,15 @@ TVyrazParser::TVyrazParser(const QString &text, bool keepGroups) : m_text(text),
     }
     if (!open.isEmpty())
         throw EVyrazError(TVyrazFault::UnmatchedOpening);
+    return level;
+}
 
+QList<TVyrazParser::Class> TVyrazParser::Classify() const
+{
+    const int n = int(m_text.size());
     QList<Class> cls(n, cNone);
     for (int i = 0; i < n; ++i) {
-        switch (text[i].unicode()) {
+        switch (m_text[i].unicode()) {
         case u'+':
         case u'-':
             cls[i] = IsSignOperator(i) ? cAddSub : cNone;
@@ -251,16 +270,21 @@ TVyrazParser::TVyrazParser(const QString &text, bool keepGroups) : m_text(text),
             break;
         }
     }
+    return cls;
+}
 
-    // Nearest operators on the same level: a bracket pair starts a fresh
-    // level inside it, and the level outside resumes after its ")".
+// Nearest operators on the same level: a bracket pair starts a fresh level
+// inside it, and the level outside resumes after its ")".
+void TVyrazParser::IndexOperators(const QList<int> &level, const QList<Class> &cls)
+{
+    const int n = int(m_text.size());
     const int levels = TVyraz::MaxBracketDepth + 2;
     for (int c = cAddSub; c < cCount; ++c) {
         QList<int> &last = m_last[c];
         last.fill(-1, n);
         QList<int> seen(levels, -1);
         for (int i = 0; i < n; ++i) {
-            if (text[i] == u'(')
+            if (m_text[i] == u'(')
                 seen[level[i] + 1] = -1;
             else if (cls[i] == c)
                 seen[level[i]] = i;
@@ -270,7 +294,7 @@ TVyrazParser::TVyrazParser(const QString &text, bool keepGroups) : m_text(text),
     m_nextCaret.fill(-1, n);
     QList<int> seen(levels, -1);
     for (int i = n - 1; i >= 0; --i) {
-        if (text[i] == u')')
+        if (m_text[i] == u')')
             seen[level[i] + 1] = -1;
         else if (cls[i] == cCaret)
             seen[level[i]] = i;
@@ -326,102 +350,130 @@ void TVyrazParser::ParseRange(TVyraz &node, int a, int b, quint8 parentKind, int
             --b;
         if (a > b)
             throw EVyrazError(TVyrazFault::EmptyOperand);
-
-        // The rightmost operator of the loosest class splits; one in the
-        // first position is a sign, never an operator.
-        int op = LastOp(cAddSub, b);
-        if (op > a) {
-            Split(node, m_text[op] == u'+' ? K::Sum : K::Difference, a, op, b, depth);
+        if (SplitLoose(node, a, b, depth))
             return;
-        }
-        op = LastOp(cMulDiv, b);
-        if (op > a) {
-            Split(node, m_text[op] == u'*' ? K::Product : K::Quotient, a, op, b, depth);
-            return;
-        }
-
-        // A leading sign: "+" changes nothing; "-" before an operand that
-        // "!", "^" or "%" would split negates the whole of it.
+        // A leading sign: "+" changes nothing; "-" may negate the whole rest.
         if (m_text[a] == u'+') {
             ++a;
             continue;
         }
-        if (m_text[a] == u'-') {
-            int r = a + 1;
-            while (r <= b && IsBlank(m_text[r]))
-                ++r;
-            if (r > b)
-                throw EVyrazError(TVyrazFault::EmptyOperand);
-            const int caret = m_nextCaret[r];
-            const bool splits = m_text[r] == u'+' || m_text[r] == u'-' || LastOp(cBang, b) >= r
-                                || LastOp(cPercent, b) >= r || (caret >= 0 && caret <= b);
-            if (splits) {
-                node.m_kind = K::Function;
-                node.m_text = QStringLiteral("-");
-                node.m_right = Child(node, r, b, K::Function, depth);
-                return;
-            }
-        }
-
-        op = LastOp(cBang, b);
-        if (op > a) {
-            if (op != b)
-                throw EVyrazError(TVyrazFault::MissingOperator);
-            node.m_kind = K::Factorial;
-            node.m_left = Child(node, a, op - 1, K::Factorial, depth);
+        if (m_text[a] == u'-' && NegateWhole(node, a, b, depth))
+            return;
+        if (SplitTight(node, a, b, depth))
+            return;
+        if (m_text[b] != u')') {
+            ParseLeaf(node, a, b);
             return;
         }
-        // "^" groups from the right: the leftmost one splits.
-        op = m_nextCaret[a];
-        if (op >= 0 && op < b) {
-            Split(node, K::Power, a, op, b, depth);
+        const int open = m_partner[b];
+        if (open != a) {
+            ParseCall(node, a, open, b, depth);
             return;
         }
-        op = LastOp(cPercent, b);
-        if (op > a) {
-            if (op != b)
-                throw EVyrazError(TVyrazFault::MissingOperator);
-            node.m_kind = K::Percent;
-            node.m_left = Child(node, a, op - 1, K::Percent, depth);
+        if (m_keepGroups) {
+            node.m_kind = K::Group;
+            node.m_left = Child(node, a + 1, b - 1, K::Root, depth);
             return;
         }
-
-        if (m_text[b] == u')') {
-            const int open = m_partner[b];
-            if (open == a) {
-                if (m_keepGroups) {
-                    node.m_kind = K::Group;
-                    node.m_left = Child(node, a + 1, b - 1, K::Root, depth);
-                    return;
-                }
-                // The group leaves no node: its contents take its place.
-                ++a;
-                --b;
-                continue;
-            }
-            int nameEnd = open - 1;
-            while (IsBlank(m_text[nameEnd]))
-                --nameEnd;
-            const QString name = Slice(a, nameEnd);
-            if (HasBrackets(a, nameEnd))
-                throw EVyrazError(TVyrazFault::MissingOperator);
-            for (qsizetype i = name.startsWith(u'-') ? 1 : 0; i < name.size(); ++i)
-                if (QStringView(u"+-*/^!%").contains(name[i]))
-                    throw EVyrazError(TVyrazFault::EmptyOperand);
-            node.m_kind = K::Function;
-            node.m_text = name;
-            node.m_right = Child(node, open, b, K::Function, depth);
-            return;
-        }
-        if (HasBrackets(a, b))
-            throw EVyrazError(TVyrazFault::MissingOperator);
-        for (int i = a; i <= b; ++i)
-            if (QStringView(u"*/^!%").contains(m_text[i]))
-                throw EVyrazError(TVyrazFault::EmptyOperand);
-        node.m_kind = K::Leaf;
-        node.m_text = Slice(a, b);
-        return;
+        // The group leaves no node: its contents take its place.
+        ++a;
+        --b;
     }
+}
+
+// The rightmost operator of the loosest class splits; one in the first
+// position is a sign, never an operator.
+bool TVyrazParser::SplitLoose(TVyraz &node, int a, int b, int depth)
+{
+    int op = LastOp(cAddSub, b);
+    if (op > a) {
+        Split(node, m_text[op] == u'+' ? K::Sum : K::Difference, a, op, b, depth);
+        return true;
+    }
+    op = LastOp(cMulDiv, b);
+    if (op > a) {
+        Split(node, m_text[op] == u'*' ? K::Product : K::Quotient, a, op, b, depth);
+        return true;
+    }
+    return false;
+}
+
+// A "-" at A before an operand that "!", "^" or "%" would split negates the
+// whole of it, as a function named "-".
+bool TVyrazParser::NegateWhole(TVyraz &node, int a, int b, int depth)
+{
+    int r = a + 1;
+    while (r <= b && IsBlank(m_text[r]))
+        ++r;
+    if (r > b)
+        throw EVyrazError(TVyrazFault::EmptyOperand);
+    const int caret = m_nextCaret[r];
+    const bool splits = m_text[r] == u'+' || m_text[r] == u'-' || LastOp(cBang, b) >= r || LastOp(cPercent, b) >= r
+                        || (caret >= 0 && caret <= b);
+    if (!splits)
+        return false;
+    node.m_kind = K::Function;
+    node.m_text = QStringLiteral("-");
+    node.m_right = Child(node, r, b, K::Function, depth);
+    return true;
+}
+
+// "!", "^" and "%", each in the last position of its operand.
+bool TVyrazParser::SplitTight(TVyraz &node, int a, int b, int depth)
+{
+    int op = LastOp(cBang, b);
+    if (op > a) {
+        Postfix(node, K::Factorial, a, op, b, depth);
+        return true;
+    }
+    // "^" groups from the right: the leftmost one splits.
+    op = m_nextCaret[a];
+    if (op >= 0 && op < b) {
+        Split(node, K::Power, a, op, b, depth);
+        return true;
+    }
+    op = LastOp(cPercent, b);
+    if (op > a) {
+        Postfix(node, K::Percent, a, op, b, depth);
+        return true;
+    }
+    return false;
+}
+
+void TVyrazParser::Postfix(TVyraz &node, quint8 kind, int a, int op, int b, int depth)
+{
+    if (op != b)
+        throw EVyrazError(TVyrazFault::MissingOperator);
+    node.m_kind = kind;
+    node.m_left = Child(node, a, op - 1, kind, depth);
+}
+
+// A name before a bracket pair that ends the text: a function call.
+void TVyrazParser::ParseCall(TVyraz &node, int a, int open, int b, int depth)
+{
+    int nameEnd = open - 1;
+    while (IsBlank(m_text[nameEnd]))
+        --nameEnd;
+    const QString name = Slice(a, nameEnd);
+    if (HasBrackets(a, nameEnd))
+        throw EVyrazError(TVyrazFault::MissingOperator);
+    for (qsizetype i = name.startsWith(u'-') ? 1 : 0; i < name.size(); ++i)
+        if (QStringView(u"+-*/^!%").contains(name[i]))
+            throw EVyrazError(TVyrazFault::EmptyOperand);
+    node.m_kind = K::Function;
+    node.m_text = name;
+    node.m_right = Child(node, open, b, K::Function, depth);
+}
+
+void TVyrazParser::ParseLeaf(TVyraz &node, int a, int b)
+{
+    if (HasBrackets(a, b))
+        throw EVyrazError(TVyrazFault::MissingOperator);
+    for (int i = a; i <= b; ++i)
+        if (QStringView(u"*/^!%").contains(m_text[i]))
+            throw EVyrazError(TVyrazFault::EmptyOperand);
+    node.m_kind = K::Leaf;
+    node.m_text = Slice(a, b);
 }
 
 // -------------------------------------------------------------------- node
