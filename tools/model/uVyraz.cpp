@@ -842,49 +842,9 @@ void TVyraz::Derive(TDerivation &d, QString &out) const
         m_right->AppendText(out);
         out += QStringLiteral(")^2");
         break;
-    case K::Power: {
-        const bool base = m_left->Depends(d);
-        const bool exponent = m_right->Depends(d);
-        if (base && exponent) {
-            // d(u^v) = u^v*(v'*ln(u)+v*u'/u)
-            AppendText(out);
-            out += QStringLiteral("*(");
-            m_right->Derive(d, out);
-            out += QStringLiteral("*ln(");
-            m_left->AppendText(out);
-            out += QStringLiteral(")+");
-            m_right->AppendText(out);
-            out += u'*';
-            m_left->Derive(d, out);
-            out += u'/';
-            m_left->AppendText(out);
-            out += u')';
-            break;
-        }
-        if (exponent) {
-            if (m_left->m_kind == K::Leaf && Normalized(m_left->m_text) == QLatin1String("$e")) {
-                out += QStringLiteral("$e^(");
-                m_right->AppendText(out);
-                out += u')';
-            } else {
-                AppendText(out);
-                out += QStringLiteral("*ln(");
-                m_left->AppendText(out);
-                out += u')';
-            }
-            out += u'*';
-            m_right->Derive(d, out);
-        } else {
-            m_right->AppendText(out);
-            out += u'*';
-            m_left->AppendText(out);
-            out += QStringLiteral("^(");
-            m_right->AppendText(out);
-            out += QStringLiteral("-1)*");
-            m_left->Derive(d, out);
-        }
+    case K::Power:
+        DerivePower(d, out);
         break;
-    }
     case K::Function:
         DeriveFunction(d, out);
         break;
@@ -901,10 +861,51 @@ void TVyraz::Derive(TDerivation &d, QString &out) const
     d.Check(out);
 }
 
-// a + b% is a*(1 + b/100) in the calculator, a - b% is a*(1 - b/100), where
-// a is the term right before the sign. When the left side is itself a sum
-// the tree cannot tell '(a+b)+c%' from 'a+b+c%', which the calculator reads
-// differently, so such a sum has no derivative here.
+// u^v by what depends on the variable: the base, the exponent or both.
+void TVyraz::DerivePower(TDerivation &d, QString &out) const
+{
+    const bool base = m_left->Depends(d);
+    const bool exponent = m_right->Depends(d);
+    if (base && exponent) {
+        // d(u^v) = u^v*(v'*ln(u)+v*u'/u)
+        AppendText(out);
+        out += QStringLiteral("*(");
+        m_right->Derive(d, out);
+        out += QStringLiteral("*ln(");
+        m_left->AppendText(out);
+        out += QStringLiteral(")+");
+        m_right->AppendText(out);
+        out += u'*';
+        m_left->Derive(d, out);
+        out += u'/';
+        m_left->AppendText(out);
+        out += u')';
+        return;
+    }
+    if (exponent) {
+        if (m_left->m_kind == K::Leaf && Normalized(m_left->m_text) == QLatin1String("$e")) {
+            out += QStringLiteral("$e^(");
+            m_right->AppendText(out);
+            out += u')';
+        } else {
+            AppendText(out);
+            out += QStringLiteral("*ln(");
+            m_left->AppendText(out);
+            out += u')';
+        }
+        out += u'*';
+        m_right->Derive(d, out);
+    } else {
+        m_right->AppendText(out);
+        out += u'*';
+        m_left->AppendText(out);
+        out += QStringLiteral("^(");
+        m_right->AppendText(out);
+        out += QStringLiteral("-1)*");
+        m_left->Derive(d, out);
+    }
+}
+
 // (u'*v+u*v') for a product; with sign '-' the numerator of a quotient's.
 void TVyraz::DeriveProductRule(TDerivation &d, QChar sign, QString &out) const
 {
@@ -919,6 +920,10 @@ void TVyraz::DeriveProductRule(TDerivation &d, QChar sign, QString &out) const
     out += u')';
 }
 
+// a + b% is a*(1 + b/100) in the calculator, a - b% is a*(1 - b/100), where
+// a is the term right before the sign. When the left side is itself a sum
+// the tree cannot tell '(a+b)+c%' from 'a+b+c%', which the calculator reads
+// differently, so such a sum has no derivative here.
 void TVyraz::DerivePercentSum(TDerivation &d, QString &out) const
 {
     if (m_left->m_kind == K::Sum || m_left->m_kind == K::Difference)

@@ -179,6 +179,7 @@ private:
     qint64 LeastDerivativeLength(TDerivation &d) const;
     void Derive(TDerivation &d, QString &out) const;
     void DeriveFunction(TDerivation &d, QString &out) const;
+    void DerivePower(TDerivation &d, QString &out) const;
     void DerivePercentSum(TDerivation &d, QString &out) const;
     void DeriveProductRule(TDerivation &d, QChar sign, QString &out) const;
     TFoldShape Fold(TFolding &folding) const;
