@@ -1107,73 +1107,9 @@ TVyraz::TFoldShape TVyraz::Fold(TFolding &folding) const
     case K::Difference:
     case K::Product:
     case K::Quotient:
-    case K::Power: {
-        const TFoldShape l = m_left->Fold(folding);
-        const TFoldShape rr = m_right->Fold(folding);
-        if (l.Numeric && rr.Numeric) {
-            try {
-                switch (m_kind) {
-                case K::Sum:
-                    r.Value = FAdd(l.Value, rr.Value);
-                    break;
-                case K::Difference:
-                    r.Value = FSub(l.Value, rr.Value);
-                    break;
-                case K::Product:
-                    r.Value = FMul(l.Value, rr.Value);
-                    break;
-                case K::Quotient:
-                    r.Value = FDiv(l.Value, rr.Value);
-                    break;
-                default:
-                    r.Value = FPower(l.Value, rr.Value);
-                    break;
-                }
-                r.Form = Form::Number;
-                r.Numeric = true;
-                r.Number = FloatToStr(r.Value);
-                // A computed number keeps its brackets where a sign would
-                // otherwise bind differently: (-3)^x, (-3)!.
-                r.Parenthesized = pk == K::Power || (pk == K::Factorial && r.Value < 0);
-                break;
-            } catch (const Exception &) {
-                // Not computable (1/0, (-8)^(1/3)): kept as written, without
-                // the reductions that assume a value exists.
-                r = TFoldShape();
-            }
-        }
-        const bool numbers = l.Numeric && rr.Numeric;
-        auto is = [numbers](const TFoldShape &f, int value) { return !numbers && f.Numeric && f.Value == value; };
-        switch (m_kind) {
-        case K::Sum:
-            r.Form = is(l, 0) ? Form::RightOnly : is(rr, 0) ? Form::LeftOnly : Form::Binary;
-            r.Parenthesized = !In(pk, {K::Sum, K::Function, K::Root});
-            break;
-        case K::Difference:
-            r.Form = is(l, 0) ? Form::Negated : is(rr, 0) ? Form::LeftOnly : Form::Binary;
-            r.Parenthesized = !In(pk, {K::Sum, K::Function, K::Root});
-            break;
-        case K::Product:
-            r.Form = is(l, 1)                  ? Form::RightOnly
-                     : is(rr, 1)               ? Form::LeftOnly
-                     : (is(l, 0) || is(rr, 0)) ? Form::Zero
-                                               : Form::Binary;
-            r.Parenthesized = !In(pk, {K::Sum, K::Difference, K::Product, K::Function, K::Root});
-            break;
-        case K::Quotient:
-            r.Form = is(l, 0) ? Form::Zero : Form::Binary;
-            r.Parenthesized = !In(pk, {K::Sum, K::Difference, K::Product, K::Function, K::Root});
-            break;
-        default:
-            r.Form = is(l, 0)                ? Form::Zero
-                     : is(l, 1) || is(rr, 0) ? Form::One
-                     : is(rr, 1)             ? Form::LeftOnly
-                                             : Form::Binary;
-            r.Parenthesized = !In(pk, {K::Sum, K::Difference, K::Product, K::Quotient, K::Root});
-            break;
-        }
+    case K::Power:
+        r = FoldBinary(folding);
         break;
-    }
     case K::Factorial:
     case K::Percent:
         m_left->Fold(folding);
@@ -1188,6 +1124,87 @@ TVyraz::TFoldShape TVyraz::Fold(TFolding &folding) const
         break;
     }
     folding.Shapes.insert(this, r);
+    return r;
+}
+
+namespace {
+
+// The value of a binary operator on two numbers and its text; false where
+// it has none (1/0, (-8)^(1/3)).
+bool ComputesTo(quint8 kind, Extended l, Extended r, Extended &value, QString &text)
+{
+    try {
+        switch (kind) {
+        case K::Sum:
+            value = FAdd(l, r);
+            break;
+        case K::Difference:
+            value = FSub(l, r);
+            break;
+        case K::Product:
+            value = FMul(l, r);
+            break;
+        case K::Quotient:
+            value = FDiv(l, r);
+            break;
+        default:
+            value = FPower(l, r);
+            break;
+        }
+        text = FloatToStr(value);
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+TVyraz::TFoldShape TVyraz::FoldBinary(TFolding &folding) const
+{
+    using Form = TFoldShape::TForm;
+    const quint8 pk = m_parentKind;
+    const TFoldShape l = m_left->Fold(folding);
+    const TFoldShape rr = m_right->Fold(folding);
+    const bool numbers = l.Numeric && rr.Numeric;
+    TFoldShape r;
+    if (numbers && ComputesTo(m_kind, l.Value, rr.Value, r.Value, r.Number)) {
+        r.Form = Form::Number;
+        r.Numeric = true;
+        // A computed number keeps its brackets where a sign would
+        // otherwise bind differently: (-3)^x, (-3)!.
+        r.Parenthesized = pk == K::Power || (pk == K::Factorial && r.Value < 0);
+        return r;
+    }
+    // Numbers that cannot be computed are kept as written, without the
+    // reductions that assume a value exists.
+    r = TFoldShape();
+    auto is = [numbers](const TFoldShape &f, int value) { return !numbers && f.Numeric && f.Value == value; };
+    switch (m_kind) {
+    case K::Sum:
+        r.Form = is(l, 0) ? Form::RightOnly : is(rr, 0) ? Form::LeftOnly : Form::Binary;
+        r.Parenthesized = !In(pk, {K::Sum, K::Function, K::Root});
+        break;
+    case K::Difference:
+        r.Form = is(l, 0) ? Form::Negated : is(rr, 0) ? Form::LeftOnly : Form::Binary;
+        r.Parenthesized = !In(pk, {K::Sum, K::Function, K::Root});
+        break;
+    case K::Product:
+        r.Form = is(l, 1)                  ? Form::RightOnly
+                 : is(rr, 1)               ? Form::LeftOnly
+                 : (is(l, 0) || is(rr, 0)) ? Form::Zero
+                                           : Form::Binary;
+        r.Parenthesized = !In(pk, {K::Sum, K::Difference, K::Product, K::Function, K::Root});
+        break;
+    case K::Quotient:
+        r.Form = is(l, 0) ? Form::Zero : Form::Binary;
+        r.Parenthesized = !In(pk, {K::Sum, K::Difference, K::Product, K::Function, K::Root});
+        break;
+    default:
+        r.Form = is(l, 0) ? Form::Zero : is(l, 1) || is(rr, 0) ? Form::One : is(rr, 1) ? Form::LeftOnly : Form::Binary;
+        r.Parenthesized = !In(pk, {K::Sum, K::Difference, K::Product, K::Quotient, K::Root});
+        break;
+    }
     return r;
 }
 

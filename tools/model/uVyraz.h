@@ -183,6 +183,7 @@ private:
     void DerivePercentSum(TDerivation &d, QString &out) const;
     void DeriveProductRule(TDerivation &d, QChar sign, QString &out) const;
     TFoldShape Fold(TFolding &folding) const;
+    TFoldShape FoldBinary(TFolding &folding) const;
     void WriteFolded(const TFolding &f, QString &out) const;
 
     quint8 m_kind = VyrazKind::Empty;
