@@ -1065,6 +1065,75 @@ void TPolynom::Power(int n)
     Swap(a);
 }
 
+namespace {
+
+// Terms in lexicographic order with one letter first: B's leading term in
+// that order times a quotient term exceeds every other product, so each
+// step of a division removes the current leading term for good and the
+// division ends.
+struct TLetterFirst
+{
+    explicit TLetterFirst(int letter)
+    {
+        Order[0] = letter;
+        for (int j = 0, k = 1; j < PolynomVariableCount; ++j)
+            if (j != letter)
+                Order[k++] = j;
+    }
+    bool operator()(const TExponents &lhs, const TExponents &rhs) const
+    {
+        for (int k : Order)
+            if (lhs[k] != rhs[k])
+                return lhs[k] > rhs[k];
+        return false;
+    }
+
+    std::array<int, PolynomVariableCount> Order;
+};
+
+// A divisor's nonzero terms in the dividend's letter table, and its leading
+// term in the order of the division.
+struct TDivisor
+{
+    TDivisor(const TPolynom &b, const std::array<int, PolynomVariableCount> &map, const TLetterFirst &greater,
+             int letter)
+    {
+        for (const TClen *term = b.First; term; term = term->Next)
+            if (term->Coefficient != 0)
+                Terms.emplace_back(Mapped(term->Exponents, map, TExponents{}), term->Coefficient);
+        for (std::size_t k = 1; k < Terms.size(); ++k)
+            if (greater(Terms[k].first, Terms[LeadIndex].first))
+                LeadIndex = k;
+        Lead = Terms[LeadIndex].first;
+        LeadCoefficient = Terms[LeadIndex].second;
+        // When no other term reaches the lead's degree in the letter, every
+        // step lowers that degree, so a letter the lead lacks may keep a
+        // negative exponent in the quotient: x^3y^-1 / x is x^2y^-1, and a
+        // constant divides every term.
+        for (std::size_t k = 0; k < Terms.size(); ++k)
+            LeadAlone = LeadAlone && (k == LeadIndex || Terms[k].first[letter] < Lead[letter]);
+        Constant = Terms.size() == 1 && Lead == TExponents{};
+    }
+
+    // Whether the lead divides the term T.
+    bool Divides(const TExponents &t) const
+    {
+        bool divides = true;
+        for (int j = 0; j < PolynomVariableCount; ++j)
+            divides = divides && (t[j] >= Lead[j] || (Lead[j] == 0 && LeadAlone));
+        return divides;
+    }
+
+    std::vector<std::pair<TExponents, double>> Terms;
+    std::size_t LeadIndex = 0;
+    TExponents Lead{};
+    double LeadCoefficient = 0;
+    bool LeadAlone = true;
+    bool Constant = false;
+};
+
+} // namespace
+
 void TPolynom::Divide(const TPolynom &a, const TPolynom &b, TPolynom &r, TPolynom &quotientOut)
 {
     if (b.IsZero())
@@ -1075,42 +1144,11 @@ void TPolynom::Divide(const TPolynom &a, const TPolynom &b, TPolynom &r, TPolyno
     int letter = b.Vars[0] == FreeSlot ? -1 : SlotOf(table, b.Vars[0]);
     if (letter < 0)
         letter = 0;
-    // Terms are taken in lexicographic order, that letter first: B's leading
-    // term in that order times a quotient term exceeds every other product,
-    // so each step removes the current leading term for good and the loop
-    // ends.
-    std::array<int, PolynomVariableCount> order;
-    order[0] = letter;
-    for (int j = 0, k = 1; j < PolynomVariableCount; ++j)
-        if (j != letter)
-            order[k++] = j;
-    const auto greater = [order](const TExponents &lhs, const TExponents &rhs) {
-        for (int k : order)
-            if (lhs[k] != rhs[k])
-                return lhs[k] > rhs[k];
-        return false;
-    };
+    const TLetterFirst greater(letter);
+    const TDivisor divisor(b, map, greater, letter);
+    const TExponents &lead = divisor.Lead;
 
-    std::vector<std::pair<TExponents, double>> divisor;
-    for (const TClen *rhs = b.First; rhs; rhs = rhs->Next)
-        if (rhs->Coefficient != 0)
-            divisor.emplace_back(Mapped(rhs->Exponents, map, TExponents{}), rhs->Coefficient);
-    std::size_t leadIndex = 0;
-    for (std::size_t k = 1; k < divisor.size(); ++k)
-        if (greater(divisor[k].first, divisor[leadIndex].first))
-            leadIndex = k;
-    const TExponents lead = divisor[leadIndex].first;
-    const double leadCoefficient = divisor[leadIndex].second;
-    // When no other term of B reaches the lead's degree in the letter, every
-    // step lowers that degree, so a letter the lead lacks may keep a negative
-    // exponent in the quotient: x^3y^-1 / x is x^2y^-1, and a constant
-    // divides every term.
-    bool leadAlone = true;
-    for (std::size_t k = 0; k < divisor.size(); ++k)
-        leadAlone = leadAlone && (k == leadIndex || divisor[k].first[letter] < lead[letter]);
-    const bool constantDivisor = divisor.size() == 1 && lead == TExponents{};
-
-    std::map<TExponents, double, decltype(greater)> rest(greater);
+    std::map<TExponents, double, TLetterFirst> rest(greater);
     for (const TClen *lhs = a.First; lhs; lhs = lhs->Next)
         if (lhs->Coefficient != 0) {
             double &c = rest[lhs->Exponents];
@@ -1129,7 +1167,7 @@ void TPolynom::Divide(const TPolynom &a, const TPolynom &b, TPolynom &r, TPolyno
         rest.erase(it);
         if (c == 0)
             continue;
-        if (t[letter] < lead[letter] && !constantDivisor) {
+        if (t[letter] < lead[letter] && !divisor.Constant) {
             // Every term left is of a lower degree in the letter.
             remainder.Append(new TClen(t, c));
             for (const auto &[e, v] : rest)
@@ -1137,30 +1175,27 @@ void TPolynom::Divide(const TPolynom &a, const TPolynom &b, TPolynom &r, TPolyno
                     remainder.Append(new TClen(e, v));
             break;
         }
-        bool divides = true;
-        for (int j = 0; j < PolynomVariableCount; ++j)
-            divides = divides && (t[j] >= lead[j] || (lead[j] == 0 && leadAlone));
-        if (!divides) {
+        if (!divisor.Divides(t)) {
             remainder.Append(new TClen(t, c));
             continue;
         }
-        work += qint64(divisor.size());
+        work += qint64(divisor.Terms.size());
         if (work > ProductLimit)
             throw EPolynomTooLarge();
         TExponents q;
         for (int j = 0; j < PolynomVariableCount; ++j)
             q[j] = ISub32(t[j], lead[j]);
-        const double qc = Checked(c / leadCoefficient);
+        const double qc = Checked(c / divisor.LeadCoefficient);
         quotient.Append(new TClen(q, qc));
         // The leading term cancels exactly: it is simply gone.
-        for (std::size_t k = 0; k < divisor.size(); ++k) {
-            if (k == leadIndex)
+        for (std::size_t k = 0; k < divisor.Terms.size(); ++k) {
+            if (k == divisor.LeadIndex)
                 continue;
             TExponents e;
             for (int j = 0; j < PolynomVariableCount; ++j)
-                e[j] = IAdd32(q[j], divisor[k].first[j]);
+                e[j] = IAdd32(q[j], divisor.Terms[k].first[j]);
             double &v = rest[e];
-            v = Checked(v - Checked(qc * divisor[k].second));
+            v = Checked(v - Checked(qc * divisor.Terms[k].second));
         }
     }
     r.Swap(remainder);
