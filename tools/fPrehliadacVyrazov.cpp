@@ -181,6 +181,37 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->SetTitles(QStringLiteral("Name"), QStringLiteral("Description"));
 
+    RegisterTexts();
+    BuildToolBar();
+
+    // Opens beside the calculator, on its screen.
+    if (ITandorelMainForm *main = TGUIManager::Instance()->GetMainForm()) {
+        SetMainForm(main);
+        PlaceNextToMainForm();
+    }
+
+    m_dta->Browser = this;
+    ConnectMenuActions();
+    ConnectTree();
+    connect(ui->pouzitBtn, &QPushButton::clicked, this, [this] { UseSelected(); });
+    connect(ui->zatvoritBtn, &QPushButton::clicked, this, [this] { close(); });
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Reload(); });
+    ConnectLinkLabel(ui->webLbl, [this] {
+        if (!ui->webLbl->text().isEmpty())
+            OpenUrlLabel(ui->webLbl);
+    });
+    ConnectLinkLabel(ui->emailLbl, [this] {
+        if (!ui->emailLbl->text().isEmpty())
+            OpenMailtoLabel(ui->emailLbl);
+    });
+
+    EnableActions();
+}
+
+// The texts of the controls and the messages, with their English defaults.
+void TPrehliadacVyrazovFrm::RegisterTexts()
+{
+    TValueListEditor *grid = ui->premenneVle;
     m_texts.Field(&LibraryPath, "Addresses", "LibraryPath", QStringLiteral("lib/"))
         .Field(&SaveChangesCaption, "ExpressionBrowser", "SaveChangesCaption", QStringLiteral("Save changes"))
         .Field(&SaveChanges, "ExpressionBrowser", "SaveChanges",
@@ -222,8 +253,11 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
             "ExpressionBrowser", "VariableDescritpion", [this] { return ui->premenneLbl->text(); },
             [grid](const QString &s) { grid->SetTitle(1, s); });
     m_texts.SetDefaultTexts();
+}
 
-    // The hidden tool bar carries the menu's actions, as the menu does.
+// The hidden tool bar carries the menu's actions, as the menu does.
+void TPrehliadacVyrazovFrm::BuildToolBar()
+{
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->hide();
@@ -238,14 +272,10 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
         button->setDefaultAction(action);
         ToolBar1->addWidget(button);
     }
+}
 
-    // Opens beside the calculator, on its screen.
-    if (ITandorelMainForm *main = TGUIManager::Instance()->GetMainForm()) {
-        SetMainForm(main);
-        PlaceNextToMainForm();
-    }
-
-    m_dta->Browser = this;
+void TPrehliadacVyrazovFrm::ConnectMenuActions()
+{
     connect(m_dta->reloadMni, &QAction::triggered, this, [this] { AskReload(); });
     connect(m_dta->saveMni, &QAction::triggered, this, [this] { StartSaving(); });
     connect(m_dta->openLibraryDirectoryMni, &QAction::triggered, this, [this] { OpenLibraryDirectory(); });
@@ -255,7 +285,10 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
     connect(m_dta->premenovatMni, &QAction::triggered, this, [this] { Rename(); });
     connect(m_dta->odstranitMni, &QAction::triggered, this, [this] { DeleteSelected(); });
     connect(m_dta->upravitMni, &QAction::triggered, this, [this] { Modify(); });
+}
 
+void TPrehliadacVyrazovFrm::ConnectTree()
+{
     TLibraryTreeView *tree = ui->stromVyrazovTrv;
     tree->CanDropOn = [this](TXMLNodeItem *d, TXMLNodeItem *t, bool shift) { return CanDropOn(d, t, shift); };
     tree->DropOn = [this](TXMLNodeItem *d, TXMLNodeItem *t, bool shift) { DropOnItem(d, t, shift); };
@@ -274,20 +307,6 @@ TPrehliadacVyrazovFrm::TPrehliadacVyrazovFrm(QWidget *parent)
         if (m_renamingItem)
             stromVyrazovTrvEdited(m_renamingItem);
     });
-
-    connect(ui->pouzitBtn, &QPushButton::clicked, this, [this] { UseSelected(); });
-    connect(ui->zatvoritBtn, &QPushButton::clicked, this, [this] { close(); });
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { Reload(); });
-    ConnectLinkLabel(ui->webLbl, [this] {
-        if (!ui->webLbl->text().isEmpty())
-            OpenUrlLabel(ui->webLbl);
-    });
-    ConnectLinkLabel(ui->emailLbl, [this] {
-        if (!ui->emailLbl->text().isEmpty())
-            OpenMailtoLabel(ui->emailLbl);
-    });
-
-    EnableActions();
 }
 
 TPrehliadacVyrazovFrm::~TPrehliadacVyrazovFrm()

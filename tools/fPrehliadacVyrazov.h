@@ -181,6 +181,10 @@ private:
     struct TCopyJob;
     struct TSaveJob;
 
+    void RegisterTexts();
+    void BuildToolBar();
+    void ConnectMenuActions();
+    void ConnectTree();
     void StartJob(const std::shared_ptr<TPendingJob> &job);
     // Reports the libraries that could not be saved (unless Report is
     // false); true when there are none.
