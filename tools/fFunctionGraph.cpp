@@ -123,39 +123,8 @@ TFunctionGraphFrm::TFunctionGraphFrm(QWidget *parent)
     ui->setupUi(this);
     resize(774, 427);
 
-    QStyle *style = this->style();
-    ui->moveHomeBtn->setIcon(HomeIcon());
-    ui->moveLeftBtn->setIcon(style->standardIcon(QStyle::SP_ArrowLeft));
-    ui->moveRightBtn->setIcon(style->standardIcon(QStyle::SP_ArrowRight));
-    ui->moveUpDtn->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
-    ui->moveDownBtn->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
-    ui->copyToClipboardBtn->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), CopyIcon()));
-    ui->saveToFileBtn->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
-    ui->clearBtn->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
-
-    ui->movingPixelCountUpd->Min = 5;
-    ui->movingPixelCountUpd->Max = 200;
-    ui->movingPixelCountUpd->Increment = 5;
-    ui->movingPixelCountUpd->SetAssociate(ui->movingPixelCountEdt);
-    ui->movingPixelCountUpd->SetPosition(40);
-
-    const int panelWidths[3] = {100, 100, 50};
-    for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(QString::fromLatin1(PanelTexts[i]), ui->StatusBar1);
-        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_panels[i]->setMinimumWidth(panelWidths[i]);
-        ui->StatusBar1->addWidget(m_panels[i], i == 2 ? 1 : 0);
-    }
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("bmp"));
-    SaveDialog1->setNameFilter(QStringLiteral("Bitmap file (*.bmp)"));
-    SaveDialog1->setOption(QFileDialog::ReadOnly, false);
-    // The program's own dialog, as its other windows use.
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SetUpControls();
+    BuildSaveDialog();
 
     m_fGraph = std::make_unique<TFunctionGraph>(&ui->graphImg->Bitmap, ui->graphImg->width(), ui->graphImg->height(),
                                                 &ui->verticalScaleImg->Bitmap, &ui->horizontalScaleImg->Bitmap);
@@ -180,6 +149,63 @@ TFunctionGraphFrm::TFunctionGraphFrm(QWidget *parent)
         .Hint(ui->saveToFileBtn, "Common", "SaveToFile")
         .Hint(ui->clearBtn, "FunctionGraph", "ClearFunctions");
 
+    ConnectButtons();
+
+    // Opens beside the calculator, on its screen.
+    if (ITandorelMainForm *main = TGUIManager::Instance()->GetMainForm()) {
+        SetMainForm(main);
+        PlaceNextToMainForm();
+    }
+
+    ui->graphImg->installEventFilter(this);
+    ExposeAsPicture(ui->graphImg);
+    m_dragTimer.setSingleShot(true);
+    connect(&m_dragTimer, &QTimer::timeout, this, [this] { ApplyDrag(); });
+}
+
+// The buttons' icons, the step of a move and the status bar's panels.
+void TFunctionGraphFrm::SetUpControls()
+{
+    QStyle *style = this->style();
+    ui->moveHomeBtn->setIcon(HomeIcon());
+    ui->moveLeftBtn->setIcon(style->standardIcon(QStyle::SP_ArrowLeft));
+    ui->moveRightBtn->setIcon(style->standardIcon(QStyle::SP_ArrowRight));
+    ui->moveUpDtn->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
+    ui->moveDownBtn->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
+    ui->copyToClipboardBtn->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), CopyIcon()));
+    ui->saveToFileBtn->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->clearBtn->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
+
+    ui->movingPixelCountUpd->Min = 5;
+    ui->movingPixelCountUpd->Max = 200;
+    ui->movingPixelCountUpd->Increment = 5;
+    ui->movingPixelCountUpd->SetAssociate(ui->movingPixelCountEdt);
+    ui->movingPixelCountUpd->SetPosition(40);
+
+    const int panelWidths[3] = {100, 100, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(QString::fromLatin1(PanelTexts[i]), ui->StatusBar1);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_panels[i]->setMinimumWidth(panelWidths[i]);
+        ui->StatusBar1->addWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+}
+
+void TFunctionGraphFrm::BuildSaveDialog()
+{
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("bmp"));
+    SaveDialog1->setNameFilter(QStringLiteral("Bitmap file (*.bmp)"));
+    SaveDialog1->setOption(QFileDialog::ReadOnly, false);
+    // The program's own dialog, as its other windows use.
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+}
+
+void TFunctionGraphFrm::ConnectButtons()
+{
     connect(ui->zoomInBtn, &QPushButton::clicked, this, [this] { zoomInBtnClick(true, true); });
     connect(ui->zoomOutBtn, &QPushButton::clicked, this, [this] { zoomOutBtnClick(true, true); });
     connect(ui->zoomInHorizontalyBtn, &QPushButton::clicked, this, [this] { zoomInBtnClick(true, false); });
@@ -202,17 +228,6 @@ TFunctionGraphFrm::TFunctionGraphFrm(QWidget *parent)
     connect(ui->clearBtn, &QPushButton::clicked, this, [this] { clearBtnClick(); });
     connect(ui->copyToClipboardBtn, &QPushButton::clicked, this, [this] { copyToClipboardBtnClick(); });
     connect(ui->saveToFileBtn, &QPushButton::clicked, this, [this] { saveToFileBtnClick(); });
-
-    // Opens beside the calculator, on its screen.
-    if (ITandorelMainForm *main = TGUIManager::Instance()->GetMainForm()) {
-        SetMainForm(main);
-        PlaceNextToMainForm();
-    }
-
-    ui->graphImg->installEventFilter(this);
-    ExposeAsPicture(ui->graphImg);
-    m_dragTimer.setSingleShot(true);
-    connect(&m_dragTimer, &QTimer::timeout, this, [this] { ApplyDrag(); });
 }
 
 TFunctionGraphFrm::~TFunctionGraphFrm()

@@ -65,6 +65,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void SetUpControls();
+    void BuildSaveDialog();
+    void ConnectButtons();
     // The strips' and the frame's colours from the palette.
     void ApplyColours();
     // The buttons' sizes for the font.
