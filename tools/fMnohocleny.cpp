@@ -248,6 +248,24 @@ TmnohoclenyFrm::TmnohoclenyFrm(QWidget *parent) : KTandorelForm(parent), ui(new 
     ui->vysScbContents->setBackgroundRole(QPalette::Button);
     ui->vysScbContents->setAutoFillBackground(true);
 
+    RegisterTexts();
+    ConnectControls();
+    // A quick operation ends before the cursor would change; a long one
+    // shows that it is still at work.
+    m_busyCursor.setSingleShot(true);
+    m_busyCursor.setInterval(50);
+    connect(&m_busyCursor, &QTimer::timeout, this, [this] {
+        if (Busy())
+            setCursor(Qt::BusyCursor);
+    });
+    NameControls();
+    ui->vysImg->Image.Clear();
+    PictureChanged();
+}
+
+// The texts of the controls and the messages, with their English defaults.
+void TmnohoclenyFrm::RegisterTexts()
+{
     m_texts.Caption(this, "Polynomials", "Caption")
         .Text(ui->kopirovatVysledokDoPBtn, "Polynomials", "CopyResult")
         .Text(ui->kopirovatVysledokDoQBtn, "Polynomials", "CopyResult")
@@ -278,7 +296,10 @@ TmnohoclenyFrm::TmnohoclenyFrm(QWidget *parent) : KTandorelForm(parent), ui(new 
                QStringLiteral("To perform the Horner scheme, polynomial #1 can not contain negative indexes."))
         .Field(&reminder, "Polynomials", "reminder", QStringLiteral("reminder:"));
     m_texts.SetDefaultTexts();
+}
 
+void TmnohoclenyFrm::ConnectControls()
+{
     connect(ui->scitanieBtn, &QPushButton::clicked, this, [this] { scitanieBtnClick(); });
     connect(ui->odcitanieBtn, &QPushButton::clicked, this, [this] { odcitanieBtnClick(); });
     connect(ui->nasobenieBtn, &QPushButton::clicked, this, [this] { nasobenieBtnClick(); });
@@ -297,17 +318,6 @@ TmnohoclenyFrm::TmnohoclenyFrm(QWidget *parent) : KTandorelForm(parent), ui(new 
     connect(ui->bodEdt, &QLineEdit::textChanged, this, [this] { ResetEditColour(ui->bodEdt); });
     for (QLineEdit *edit : {ui->pEdt, ui->qEdt, ui->bodEdt, ui->exponentEdt})
         edit->installEventFilter(this);
-    // A quick operation ends before the cursor would change; a long one
-    // shows that it is still at work.
-    m_busyCursor.setSingleShot(true);
-    m_busyCursor.setInterval(50);
-    connect(&m_busyCursor, &QTimer::timeout, this, [this] {
-        if (Busy())
-            setCursor(Qt::BusyCursor);
-    });
-    NameControls();
-    ui->vysImg->Image.Clear();
-    PictureChanged();
 }
 
 TmnohoclenyFrm::~TmnohoclenyFrm()

@@ -139,6 +139,8 @@ private:
         TOutcome Outcome;
     };
 
+    void RegisterTexts();
+    void ConnectControls();
     void scitanieBtnClick();
     void odcitanieBtnClick();
     void nasobenieBtnClick();
