@@ -154,41 +154,40 @@ void TsumaFrm::SendResult(Extended value)
     KMainProgram::Instance()->ShowResult(display);
 }
 
-void TsumaFrm::vypocetBtnClick()
+// The index must be a name the expression can hold: not a number, a
+// function or an operator word. A field that is refused is shown.
+bool TsumaFrm::ReadIndexAndBounds(QString &name, int &from, int &to)
 {
-    // Calculate again starts anew: the series running ends unshown.
-    m_work.Stop();
-    TCalculationError err;
-    KMainProgram *program = KMainProgram::Instance();
-
-    // The index must be a name the expression can hold: not a number, a
-    // function or an operator word.
-    const QString name = LowerCase(ui->premEdt->text().trimmed());
+    name = LowerCase(ui->premEdt->text().trimmed());
     QString token;
     NextToken(name, token);
     if (token != name || !IsVariableName(name)) {
         ShowIncorrectValue(ui->premEdt);
-        return;
+        return false;
     }
-    int from, to;
     if (!TryStrToInt(ui->OdEdt->text(), from)) {
         ShowIncorrectValue(ui->OdEdt);
-        return;
+        return false;
     }
     if (!TryStrToInt(ui->DoEdt->text(), to)) {
         ShowIncorrectValue(ui->DoEdt);
-        return;
+        return false;
     }
-    ui->incorrectValueLbl->hide();
-    Calc.SetVariableName(name);
+    return true;
+}
 
-    const QString expr = LowerCase(ui->expressionLbl->text());
+// The number set and every variable's value allow the series; otherwise
+// the error is in the main window and this window hides.
+bool TsumaFrm::CanCalculate(const QString &expr, const QString &name)
+{
+    TCalculationError err;
+    KMainProgram *program = KMainProgram::Instance();
     // The terms are real numbers; a residue modulo m cannot be made of them.
     if (KProgramState::GetInstance(0)->NumberSet == 2) {
         SetErrorCode(err, 14);
         program->ReportError(err);
         hide();
-        return;
+        return false;
     }
     program->RegisterVariables(expr, name);
     program->CheckVariableValues(expr, err, name);
@@ -199,20 +198,41 @@ void TsumaFrm::vypocetBtnClick()
         if (TGUIManager::Instance()->Entry(FormId::Variables).FormClass)
             TGUIManager::Instance()->ShowForm(FormId::Variables);
         hide();
-        return;
+        return false;
     }
+    return true;
+}
 
-    const qint64 n = qint64(to) - from;
+// A long series is refused, a fairly long one asked about.
+bool TsumaFrm::ConfirmTermCount(qint64 n)
+{
     if (n >= 3000) {
-        program->ShowMessage(DifficultCalculationCaption, TooDifficultCalculation);
-        return;
+        KMainProgram::Instance()->ShowMessage(DifficultCalculationCaption, TooDifficultCalculation);
+        return false;
     }
     if (n >= 1000) {
         QMessageBox box(QMessageBox::Question, DifficultCalculationCaption, DifficultCalculation,
                         QMessageBox::Yes | QMessageBox::No, this);
         if (box.exec() != QMessageBox::Yes)
-            return;
+            return false;
     }
+    return true;
+}
+
+void TsumaFrm::vypocetBtnClick()
+{
+    // Calculate again starts anew: the series running ends unshown.
+    m_work.Stop();
+    QString name;
+    int from, to;
+    if (!ReadIndexAndBounds(name, from, to))
+        return;
+    ui->incorrectValueLbl->hide();
+    Calc.SetVariableName(name);
+
+    const QString expr = LowerCase(ui->expressionLbl->text());
+    if (!CanCalculate(expr, name) || !ConfirmTermCount(qint64(to) - from))
+        return;
 
     // Each term is a whole evaluation of the expression, up to thousands of
     // them: they run in slices, so the window answers and can be stopped.
