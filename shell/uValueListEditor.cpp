@@ -109,36 +109,10 @@ public:
         return parent.isValid() ? 0 : int(m_lines.size());
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : 2; }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
-            return {};
-        return index.column() == 0 ? Key(index.row()) : Value(index.row());
-    }
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        if (!index.isValid() || role != Qt::EditRole)
-            return false;
-        SetCell(index.row(), index.column(), value.toString());
-        return true;
-    }
-
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        if (!index.isValid())
-            return Qt::NoItemFlags;
-        const bool editable = index.column() == 0 ? m_owner->KeysEditable : m_owner->ValuesEditable;
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
-            return m_titles[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     bool HasRow(int row) const { return row >= 0 && row < m_lines.size(); }
     QStringView KeyView(int row) const { return QStringView(m_lines.at(row)).left(m_keyLengths.at(row)); }
@@ -151,77 +125,17 @@ public:
 
     // A text written over the same text is no change: an editor closed
     // without typing tells nobody.
-    void SetCell(int row, int column, const QString &text)
-    {
-        if (!HasRow(row) || (column == 0 ? KeyView(row) : ValueView(row)) == text)
-            return;
-        if (column == 0)
-            SetRow(row, text, Value(row));
-        else
-            SetRow(row, Key(row), text);
-        emit dataChanged(index(row, column), index(row, column));
-    }
-
-    void ReplaceRow(int row, const QString &key, const QString &value)
-    {
-        if (KeyView(row) == key && ValueView(row) == value)
-            return;
-        SetRow(row, key, value);
-        emit dataChanged(index(row, 0), index(row, 1));
-    }
-
-    void SetLines(const QStringList &lines)
-    {
-        beginResetModel();
-        m_lines = lines;
-        m_keyLengths.resize(lines.size());
-        m_blankKeys = 0;
-        for (qsizetype row = 0; row < lines.size(); ++row) {
-            qsizetype eq = lines.at(row).indexOf(u'=');
-            if (eq < 0) {
-                eq = lines.at(row).size();
-                m_lines[row] += u'=';
-            }
-            m_keyLengths[row] = eq;
-            m_blankKeys += IsBlank(QStringView(lines.at(row)).left(eq));
-        }
-        endResetModel();
-    }
-
-    void InsertRow(int row, const QString &key, const QString &value)
-    {
-        beginInsertRows(QModelIndex(), row, row);
-        m_lines.insert(row, key + u'=' + value);
-        m_keyLengths.insert(row, key.size());
-        m_blankKeys += IsBlank(key);
-        endInsertRows();
-    }
-
-    void RemoveRow(int row)
-    {
-        beginRemoveRows(QModelIndex(), row, row);
-        m_blankKeys -= IsBlank(KeyView(row));
-        m_lines.remove(row);
-        m_keyLengths.remove(row);
-        endRemoveRows();
-    }
+    void SetCell(int row, int column, const QString &text);
+    void ReplaceRow(int row, const QString &key, const QString &value);
+    void SetLines(const QStringList &lines);
+    void InsertRow(int row, const QString &key, const QString &value);
+    void RemoveRow(int row);
 
     QString Title(int column) const { return column >= 0 && column < 2 ? m_titles[column] : QString(); }
-    void SetTitle(int column, const QString &title)
-    {
-        if (column < 0 || column >= 2)
-            return;
-        m_titles[column] = title;
-        emit headerDataChanged(Qt::Horizontal, column, column);
-    }
+    void SetTitle(int column, const QString &title);
 
 private:
-    void SetRow(int row, const QString &key, const QString &value)
-    {
-        m_blankKeys += qsizetype(IsBlank(key)) - qsizetype(IsBlank(KeyView(row)));
-        m_lines[row] = key + u'=' + value;
-        m_keyLengths[row] = key.size();
-    }
+    void SetRow(int row, const QString &key, const QString &value);
 
     TValueListEditor *m_owner;
     QStringList m_lines;
@@ -229,6 +143,106 @@ private:
     qsizetype m_blankKeys = 0;
     QString m_titles[2];
 };
+
+QVariant TValueListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return index.column() == 0 ? Key(index.row()) : Value(index.row());
+}
+
+bool TValueListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    SetCell(index.row(), index.column(), value.toString());
+    return true;
+}
+
+Qt::ItemFlags TValueListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const bool editable = index.column() == 0 ? m_owner->KeysEditable : m_owner->ValuesEditable;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | (editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
+}
+
+QVariant TValueListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
+        return m_titles[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void TValueListModel::SetCell(int row, int column, const QString &text)
+{
+    if (!HasRow(row) || (column == 0 ? KeyView(row) : ValueView(row)) == text)
+        return;
+    if (column == 0)
+        SetRow(row, text, Value(row));
+    else
+        SetRow(row, Key(row), text);
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+void TValueListModel::ReplaceRow(int row, const QString &key, const QString &value)
+{
+    if (KeyView(row) == key && ValueView(row) == value)
+        return;
+    SetRow(row, key, value);
+    emit dataChanged(index(row, 0), index(row, 1));
+}
+
+void TValueListModel::SetLines(const QStringList &lines)
+{
+    beginResetModel();
+    m_lines = lines;
+    m_keyLengths.resize(lines.size());
+    m_blankKeys = 0;
+    for (qsizetype row = 0; row < lines.size(); ++row) {
+        qsizetype eq = lines.at(row).indexOf(u'=');
+        if (eq < 0) {
+            eq = lines.at(row).size();
+            m_lines[row] += u'=';
+        }
+        m_keyLengths[row] = eq;
+        m_blankKeys += IsBlank(QStringView(lines.at(row)).left(eq));
+    }
+    endResetModel();
+}
+
+void TValueListModel::InsertRow(int row, const QString &key, const QString &value)
+{
+    beginInsertRows(QModelIndex(), row, row);
+    m_lines.insert(row, key + u'=' + value);
+    m_keyLengths.insert(row, key.size());
+    m_blankKeys += IsBlank(key);
+    endInsertRows();
+}
+
+void TValueListModel::RemoveRow(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    m_blankKeys -= IsBlank(KeyView(row));
+    m_lines.remove(row);
+    m_keyLengths.remove(row);
+    endRemoveRows();
+}
+
+void TValueListModel::SetTitle(int column, const QString &title)
+{
+    if (column < 0 || column >= 2)
+        return;
+    m_titles[column] = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void TValueListModel::SetRow(int row, const QString &key, const QString &value)
+{
+    m_blankKeys += qsizetype(IsBlank(key)) - qsizetype(IsBlank(KeyView(row)));
+    m_lines[row] = key + u'=' + value;
+    m_keyLengths[row] = key.size();
+}
 
 TValueListEditor::TValueListEditor(QWidget *parent) : QTableView(parent), m_model(new TValueListModel(this))
 {
