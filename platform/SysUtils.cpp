@@ -231,8 +231,6 @@ TFloatRec FloatToDecimal(Extended value, int precision, int decimals)
 
 // ------------------------------------------------------------ text to float
 
-namespace {} // namespace
-
 bool ExactlyScaled(quint64 digits, int power, bool negative, Extended &value)
 {
     if (power < -27 || power > 27)
@@ -241,6 +239,97 @@ bool ExactlyScaled(quint64 digits, int power, bool negative, Extended &value)
     value = negative ? -r : r;
     return true;
 }
+
+namespace {
+
+// A number read as it stands (ExactDecimal's digits, fraction and power),
+// while it is within what one exact operation gives.
+struct TNumberReading
+{
+    quint64 Digits = 0;
+    int DigitCount = 0;
+    int Fraction = 0;
+    int Power = 0;
+    bool Exact = true;
+};
+
+// The digits and the decimal separator from I on; false when there is no
+// digit.
+inline bool ReadMantissa(QStringView s, qsizetype &i, qsizetype end, TNumberReading &r)
+{
+    int mantissaDigits = 0;
+    bool separator = false;
+    for (; i < end; ++i) {
+        const QChar c = s.at(i);
+        if (c >= u'0' && c <= u'9') {
+            ++mantissaDigits;
+            if (separator)
+                ++r.Fraction;
+            if (r.Digits == 0 && c == u'0')
+                continue;
+            if (r.DigitCount == 19) {
+                r.Exact = false;
+                continue;
+            }
+            r.Digits = r.Digits * 10 + quint64(c.unicode() - u'0');
+            ++r.DigitCount;
+        } else if (c == DecimalSeparator && !separator) {
+            separator = true;
+        } else {
+            break;
+        }
+    }
+    return mantissaDigits > 0;
+}
+
+// An exponent from I on, when one stands there; false when its mark has no
+// digits.
+inline bool ReadExponent(QStringView s, qsizetype &i, qsizetype end, TNumberReading &r)
+{
+    if (i >= end || (s.at(i) != u'e' && s.at(i) != u'E'))
+        return true;
+    ++i;
+    bool negative = false;
+    if (i < end && (s.at(i) == u'+' || s.at(i) == u'-')) {
+        negative = s.at(i) == u'-';
+        ++i;
+    }
+    int e = 0;
+    int expDigits = 0;
+    for (; i < end && s.at(i) >= u'0' && s.at(i) <= u'9'; ++i) {
+        ++expDigits;
+        if (r.Exact) {
+            e = e * 10 + (s.at(i).unicode() - u'0');
+            r.Exact = e <= 100000;
+        }
+    }
+    r.Power = negative ? -e : e;
+    return expDigits > 0;
+}
+
+// Beyond one exact operation: the C library's correctly rounded reading of
+// the same number in its own syntax.
+bool ReadByLibrary(QStringView s, Extended &value)
+{
+    std::string a;
+    a.reserve(size_t(s.size()) + 4);
+    for (qsizetype k = 0; k < s.size(); ++k) {
+        const QChar c = s.at(k);
+        if (c == DecimalSeparator)
+            a += '.';
+        else if (c != u'+' || k != 0)
+            a += char(c.unicode());
+    }
+    char *stop = nullptr;
+    errno = 0;
+    const Extended v = strtold_l(a.c_str(), &stop, CLocale());
+    if (stop != a.c_str() + a.size() || std::isinf(v) || std::isnan(v))
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
 
 bool TryStrToFloat(QStringView s, Extended &value)
 {
@@ -257,83 +346,18 @@ bool TryStrToFloat(QStringView s, Extended &value)
         negative = s.at(i) == u'-';
         ++i;
     }
-    // The number read as it stands (ExactDecimal's digits, fraction and
-    // power), while it is within what one exact operation gives.
-    quint64 w = 0;
-    int digits = 0;
-    int fraction = 0;
-    int mantissaDigits = 0;
-    bool separator = false;
-    bool exact = true;
-    for (; i < end; ++i) {
-        const QChar c = s.at(i);
-        if (c >= u'0' && c <= u'9') {
-            ++mantissaDigits;
-            if (separator)
-                ++fraction;
-            if (w == 0 && c == u'0')
-                continue;
-            if (digits == 19) {
-                exact = false;
-                continue;
-            }
-            w = w * 10 + quint64(c.unicode() - u'0');
-            ++digits;
-        } else if (c == DecimalSeparator && !separator) {
-            separator = true;
-        } else {
-            break;
-        }
-    }
-    if (mantissaDigits == 0)
+    TNumberReading r;
+    if (!ReadMantissa(s, i, end, r) || !ReadExponent(s, i, end, r) || i != end)
         return false;
-    int e = 0;
-    bool negativeExponent = false;
-    if (i < end && (s.at(i) == u'e' || s.at(i) == u'E')) {
-        ++i;
-        if (i < end && (s.at(i) == u'+' || s.at(i) == u'-')) {
-            negativeExponent = s.at(i) == u'-';
-            ++i;
-        }
-        int expDigits = 0;
-        for (; i < end && s.at(i) >= u'0' && s.at(i) <= u'9'; ++i) {
-            ++expDigits;
-            if (exact) {
-                e = e * 10 + (s.at(i).unicode() - u'0');
-                exact = e <= 100000;
-            }
-        }
-        if (expDigits == 0)
-            return false;
-    }
-    if (i != end)
-        return false;
-    if (exact) {
-        if (w == 0) {
+    if (r.Exact) {
+        if (r.Digits == 0) {
             value = negative ? -0.0L : 0.0L;
             return true;
         }
-        if (ExactlyScaled(w, (negativeExponent ? -e : e) - fraction, negative, value))
+        if (ExactlyScaled(r.Digits, r.Power - r.Fraction, negative, value))
             return true;
     }
-    // Beyond one exact operation: the C library's correctly rounded reading
-    // of the same number in its own syntax.
-    std::string a;
-    a.reserve(size_t(end - start) + 4);
-    for (qsizetype k = start; k < end; ++k) {
-        const QChar c = s.at(k);
-        if (c == DecimalSeparator)
-            a += '.';
-        else if (c != u'+' || k != start)
-            a += char(c.unicode());
-    }
-    char *stop = nullptr;
-    errno = 0;
-    const Extended v = strtold_l(a.c_str(), &stop, CLocale());
-    if (stop != a.c_str() + a.size() || std::isinf(v) || std::isnan(v))
-        return false;
-    value = v;
-    return true;
+    return ReadByLibrary(s.mid(start, end - start), value);
 }
 
 bool TryStrToDouble(const QString &s, double &value)
