@@ -603,12 +603,9 @@ void TVyraz::AppendText(QString &out) const
         break;
     }
     case K::Factorial:
-        m_left->AppendText(out);
-        out += u'!';
-        break;
     case K::Percent:
         m_left->AppendText(out);
-        out += u'%';
+        out += m_kind == K::Factorial ? u'!' : u'%';
         break;
     case K::Function:
         out += m_text;
