@@ -124,12 +124,6 @@ Extended FLn(Extended x)
     return Flagged([&] { return std::log(Extended(v)); });
 }
 
-Extended FLog10(Extended x)
-{
-    volatile Extended v = x;
-    return Flagged([&] { return std::log10(Extended(v)); });
-}
-
 Extended FSqrt(Extended x)
 {
     volatile Extended v = x;
@@ -146,25 +140,6 @@ Extended FCos(Extended x)
 {
     volatile Extended v = x;
     return Flagged([&] { return std::cos(Extended(v)); });
-}
-
-Extended FTan(Extended x)
-{
-    volatile Extended v = x;
-    return Flagged([&] { return std::tan(Extended(v)); });
-}
-
-Extended FArcTan(Extended x)
-{
-    volatile Extended v = x;
-    return Flagged([&] { return std::atan(Extended(v)); });
-}
-
-Extended FArcTan2(Extended y, Extended x)
-{
-    volatile Extended vy = y;
-    volatile Extended vx = x;
-    return Flagged([&] { return std::atan2(Extended(vy), Extended(vx)); });
 }
 
 // ------------------------------------------------------------- whole numbers
@@ -196,18 +171,6 @@ qint64 Trunc(Extended x)
     return ToInt64(std::trunc(x));
 }
 
-Extended Int(Extended x)
-{
-    return std::trunc(x);
-}
-
-Extended Frac(Extended x)
-{
-    if (std::isinf(x))
-        throw EInvalidOp();
-    return x - std::trunc(x);
-}
-
 // ---------------------------------------------------------- range checking
 
 qint64 RangeCheck(qint64 v, qint64 lo, qint64 hi)
@@ -217,47 +180,15 @@ qint64 RangeCheck(qint64 v, qint64 lo, qint64 hi)
     return v;
 }
 
-qint8 RangeToInt8(qint64 v)
-{
-    return qint8(RangeCheck(v, -128, 127));
-}
 quint8 RangeToUInt8(qint64 v)
 {
     return quint8(RangeCheck(v, 0, 255));
-}
-qint16 RangeToInt16(qint64 v)
-{
-    return qint16(RangeCheck(v, -32768, 32767));
 }
 quint16 RangeToUInt16(qint64 v)
 {
     return quint16(RangeCheck(v, 0, 65535));
 }
-qint32 RangeToInt32(qint64 v)
-{
-    return qint32(RangeCheck(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
-quint32 RangeToUInt32(qint64 v)
-{
-    return quint32(RangeCheck(v, 0, qint64(std::numeric_limits<quint32>::max())));
-}
-
 // ------------------------------------------------------ integer arithmetic
-
-qint64 IAdd(qint64 a, qint64 b)
-{
-    return CheckedAdd<EIntOverflow>(a, b);
-}
-
-qint64 ISub(qint64 a, qint64 b)
-{
-    return CheckedSub<EIntOverflow>(a, b);
-}
-
-qint64 IMul(qint64 a, qint64 b)
-{
-    return CheckedMul<EIntOverflow>(a, b);
-}
 
 qint64 IDiv(qint64 a, qint64 b)
 {
@@ -277,11 +208,6 @@ qint64 IMod(qint64 a, qint64 b)
     return a % b;
 }
 
-qint64 INeg(qint64 a)
-{
-    return ISub(0, a);
-}
-
 qint32 IAdd32(qint32 a, qint32 b)
 {
     return CheckedAdd<EIntOverflow>(a, b);
@@ -290,9 +216,4 @@ qint32 IAdd32(qint32 a, qint32 b)
 qint32 ISub32(qint32 a, qint32 b)
 {
     return CheckedSub<EIntOverflow>(a, b);
-}
-
-qint32 IMul32(qint32 a, qint32 b)
-{
-    return CheckedMul<EIntOverflow>(a, b);
 }

@@ -72,30 +72,19 @@ Extended FIntPower(Extended base, int n);
 // of an infinity EInvalidOp, exp overflow EOverflow.
 Extended FExp(Extended x);
 Extended FLn(Extended x);
-Extended FLog10(Extended x);
 Extended FSqrt(Extended x);
 Extended FSin(Extended x);
 Extended FCos(Extended x);
-Extended FTan(Extended x);
-Extended FArcTan(Extended x);
-Extended FArcTan2(Extended y, Extended x);
 
 // Rounding to a whole number as the platform's Round (half to even) and
 // Trunc; a result outside the 64-bit range raises EInvalidOp, like the x87
 // store of an out-of-range integer.
 qint64 Round(Extended x);
 qint64 Trunc(Extended x);
-// Whole and fractional part, as floating-point values.
-Extended Int(Extended x);
-Extended Frac(Extended x);
 
 // Narrowing conversions that trap: ERangeError when the value does not fit.
-qint8 RangeToInt8(qint64 v);
 quint8 RangeToUInt8(qint64 v);
-qint16 RangeToInt16(qint64 v);
 quint16 RangeToUInt16(qint64 v);
-qint32 RangeToInt32(qint64 v);
-quint32 RangeToUInt32(qint64 v);
 // Generic form: ERangeError unless Lo <= V <= Hi.
 qint64 RangeCheck(qint64 v, qint64 lo, qint64 hi);
 
@@ -126,15 +115,11 @@ T CheckedMul(T a, T b)
     return r;
 }
 
-// Integer arithmetic that traps: EIntOverflow on overflow, EDivByZero for a
+// Integer division that traps: EIntOverflow on overflow, EDivByZero for a
 // zero divisor.
-qint64 IAdd(qint64 a, qint64 b);
-qint64 ISub(qint64 a, qint64 b);
-qint64 IMul(qint64 a, qint64 b);
 qint64 IDiv(qint64 a, qint64 b); // truncates towards zero; lowest / -1 is EIntOverflow
 qint64 IMod(qint64 a, qint64 b); // sign of A; lowest mod -1 is 0
-qint64 INeg(qint64 a);
-// 32-bit forms for counters and 16-bit positions that trap on overflow.
+// Sums and differences of counters and 16-bit positions that trap on
+// overflow.
 qint32 IAdd32(qint32 a, qint32 b);
 qint32 ISub32(qint32 a, qint32 b);
-qint32 IMul32(qint32 a, qint32 b);

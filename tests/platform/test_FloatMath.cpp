@@ -75,10 +75,6 @@ TEST(FloatMath, RoundIsHalfToEvenAndTrapsOutsideInt64)
     }
     // Just below 2^63 - 0.5 rounds down into range; -2^63 - 0.5 is even-rounded to -2^63.
     EXPECT_EQ(Round(-9223372036854775808.5L), std::numeric_limits<qint64>::min());
-    EXPECT_EQ(Int(-2.5L), -2.0L);
-    EXPECT_EQ(Frac(-2.5L), -0.5L);
-    EXPECT_EQ(Frac(1e30L), 0.0L);
-    EXPECT_EQ(FaultOf([] { Frac(Inf); }), Invalid);
 }
 
 TEST(FloatMath, CheckedOperationsTrapLikeTheX87)
@@ -163,13 +159,9 @@ TEST(FloatMath, LibraryFunctionsRaiseFromTheStatusFlags)
     EXPECT_EQ(FExp(-20000), 0.0L);
     EXPECT_EQ(FaultOf([] { FLn(0); }), ZeroDivide);
     EXPECT_EQ(FaultOf([] { FLn(-1); }), Invalid);
-    EXPECT_EQ(FaultOf([] { FLog10(-1); }), Invalid);
     EXPECT_EQ(FaultOf([] { FSqrt(-1); }), Invalid);
     EXPECT_EQ(FaultOf([] { FSin(Inf); }), Invalid);
-    EXPECT_EQ(FaultOf([] { FTan(Inf); }), Invalid);
     EXPECT_LT(std::fabs(FSqrt(2) * FSqrt(2) - 2), 1e-18L);
-    EXPECT_NEAR(double(FArcTan2(1, 1)), double(0.785398163397448309615660845819875721L), 1e-18);
-    EXPECT_LT(std::fabs(FLog10(1000) - 3), 1e-18L);
 
     volatile Extended big = 1e4000L;
     EXPECT_EQ(FaultOf([&] { FloatChecked([&] { return big * big; }); }), Overflow);
@@ -194,39 +186,27 @@ TEST(FloatMath, LibraryFunctionsRaiseFromTheStatusFlags)
 TEST(IntegerMath, TrapsOverflowDivisionByZeroAndRange)
 {
     constexpr qint64 lo = std::numeric_limits<qint64>::min();
-    constexpr qint64 hi = std::numeric_limits<qint64>::max();
-    EXPECT_EQ(FaultOf([] { IAdd(hi, 1); }), IntOverflow);
-    EXPECT_EQ(FaultOf([] { ISub(lo, 1); }), IntOverflow);
-    EXPECT_EQ(FaultOf([] { IMul(hi / 2 + 1, 2); }), IntOverflow);
     EXPECT_EQ(FaultOf([] { IDiv(lo, -1); }), IntOverflow);
-    EXPECT_EQ(FaultOf([] { INeg(lo); }), IntOverflow);
     EXPECT_EQ(FaultOf([] { IDiv(1, 0); }), DivByZero);
     EXPECT_EQ(FaultOf([] { IMod(1, 0); }), DivByZero);
     EXPECT_EQ(FaultOf([] { IAdd32(2147483647, 1); }), IntOverflow);
-    EXPECT_EQ(FaultOf([] { IMul32(65536, 32768); }), IntOverflow);
     EXPECT_EQ(IDiv(-7, 2), -3);
     EXPECT_EQ(IMod(-7, 2), -1);
     EXPECT_EQ(IMod(7, -2), 1);
     EXPECT_EQ(IMod(lo, -1), 0);
-    EXPECT_EQ(IMul(-3, 4), -12);
 
     struct Case
     {
         qint64 v;
-        Fault i8, u8, i16, u16, i32;
+        Fault u8, u16;
     };
     const Case cases[] = {
-        {-129, Range, Range, None, Range, None},    {-128, None, Range, None, Range, None},
-        {255, Range, None, None, None, None},       {256, Range, Range, None, None, None},
-        {-32769, Range, Range, Range, Range, None}, {65535, Range, Range, Range, None, None},
-        {65536, Range, Range, Range, Range, None},  {2147483648LL, Range, Range, Range, Range, Range},
+        {-129, Range, Range},   {-128, Range, Range}, {255, None, None},     {256, Range, None},
+        {-32769, Range, Range}, {65535, Range, None}, {65536, Range, Range}, {2147483648LL, Range, Range},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(FaultOf([&] { RangeToInt8(c.v); }), c.i8) << c.v;
         EXPECT_EQ(FaultOf([&] { RangeToUInt8(c.v); }), c.u8) << c.v;
-        EXPECT_EQ(FaultOf([&] { RangeToInt16(c.v); }), c.i16) << c.v;
         EXPECT_EQ(FaultOf([&] { RangeToUInt16(c.v); }), c.u16) << c.v;
-        EXPECT_EQ(FaultOf([&] { RangeToInt32(c.v); }), c.i32) << c.v;
     }
     EXPECT_EQ(RangeToUInt16(65535), 65535);
 }
