@@ -231,11 +231,6 @@ struct TIniFile::Data
         raw.insert(i, s.toUtf8());
         text.insert(i, s);
     }
-    void removeLines(int from, int count)
-    {
-        raw.remove(from, count);
-        text.remove(from, count);
-    }
     // Names are looked up as the file holds them: without surrounding blanks.
     const Section *section(const QString &name) const
     {
@@ -602,16 +597,6 @@ void TIniFile::WriteBool(const QString &section, const QString &ident, bool valu
     WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TIniFile::SectionExists(const QString &section) const
-{
-    return data()->section(section) != nullptr;
-}
-
-bool TIniFile::ValueExists(const QString &section, const QString &ident) const
-{
-    return data()->keyLine(section, ident) >= 0;
-}
-
 void TIniFile::ReadSection(const QString &section, QStringList &idents) const
 {
     idents.clear();
@@ -633,42 +618,6 @@ void TIniFile::ReadSections(QStringList &sections) const
     for (const Data::Section &s : d->sections)
         if (d->section(s.name) == &s)
             sections.append(s.name);
-}
-
-void TIniFile::ReadSectionValues(const QString &section, QStringList &values) const
-{
-    values.clear();
-    QStringList idents;
-    ReadSection(section, idents);
-    for (const QString &ident : idents)
-        values.append(ident + u'=' + ReadString(section, ident, QString()));
-}
-
-void TIniFile::EraseSection(const QString &section)
-{
-    modify([&](Data &d) {
-        bool changed = false;
-        const QString folded = Fold(TrimBlanks(section));
-        for (qsizetype i = d.sections.size() - 1; i >= 0; --i) {
-            const Data::Section &s = d.sections.at(i);
-            if (Fold(s.name) == folded) {
-                d.removeLines(s.header, s.end - s.header);
-                changed = true;
-            }
-        }
-        return changed;
-    });
-}
-
-void TIniFile::DeleteKey(const QString &section, const QString &ident)
-{
-    modify([&](Data &d) {
-        const int line = d.keyLine(section, ident);
-        if (line < 0)
-            return false;
-        d.removeLines(line, 1);
-        return true;
-    });
 }
 
 void WriteIniAtomically(const QString &fileName, const std::function<void(TIniFile &)> &writes)

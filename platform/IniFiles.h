@@ -72,16 +72,10 @@ public:
     void BeginReadGroup() const;
     void EndReadGroup() const;
 
-    bool SectionExists(const QString &section) const;
-    bool ValueExists(const QString &section, const QString &ident) const;
     // Key names of a section, in file order.
     void ReadSection(const QString &section, QStringList &idents) const;
     // Section names, in file order.
     void ReadSections(QStringList &sections) const;
-    // "key=value" lines of a section, in file order.
-    void ReadSectionValues(const QString &section, QStringList &values) const;
-    void EraseSection(const QString &section);
-    void DeleteKey(const QString &section, const QString &ident);
 
     struct Data;
 

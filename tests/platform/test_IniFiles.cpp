@@ -82,10 +82,6 @@ TEST(IniFile, ReadsStringsAsThePrivateProfileFunctions)
         EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "<def>"),
                   QString::fromUtf8(c.value))
             << c.section << "/" << c.key;
-    EXPECT_TRUE(ini.SectionExists("COMMON"));
-    EXPECT_FALSE(ini.SectionExists("Nope"));
-    EXPECT_TRUE(ini.ValueExists("common", "EMPTY"));
-    EXPECT_FALSE(ini.ValueExists("common", "late"));
     QStringList list;
     ini.ReadSections(list);
     EXPECT_EQ(list, QStringList({"Common", "Numbers"}));
@@ -248,7 +244,9 @@ TEST(IniFile, LineBreaksInWrittenTextCannotAddLines)
     TIniFile ini(dir.file("a.ini"));
     ini.WriteString("S", "k", "one\r\n[Evil]\nx=1");
     EXPECT_EQ(ini.ReadString("S", "k", ""), "one  [Evil] x=1");
-    EXPECT_FALSE(ini.SectionExists("Evil"));
+    QStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, QStringList({"S"}));
 }
 
 TEST(IniFile, DamagedOrUnreadableFilesReadAsEmpty)
@@ -266,7 +264,9 @@ TEST(IniFile, DamagedOrUnreadableFilesReadAsEmpty)
     QDir().mkpath(dir.file("folder.ini"));
     TIniFile folder(dir.file("folder.ini"));
     EXPECT_EQ(folder.ReadInteger("a", "b", 9), 9);
-    EXPECT_FALSE(folder.SectionExists("a"));
+    QStringList none;
+    folder.ReadSections(none);
+    EXPECT_TRUE(none.isEmpty());
     EXPECT_EQ(folder.Reading(), (TFileReading{TFileReading::Unread, 0, EISDIR}));
     // A file that exists but cannot be read is never replaced.
     try {
@@ -384,20 +384,6 @@ TEST(IniFile, EveryWrittenValueReadsBack)
     }
 }
 
-TEST(IniFile, DeletesKeysAndSections)
-{
-    TempProgramDir dir;
-    dir.write("a.ini", "[A]\nk=1\nj=2\n[B]\nx=1\n[a]\nm=3\n");
-    TIniFile ini(dir.file("a.ini"));
-    ini.DeleteKey("a", "K");
-    EXPECT_EQ(Bytes(dir, "a.ini"), "[A]\nj=2\n[B]\nx=1\n[a]\nm=3\n");
-    ini.EraseSection("A");
-    EXPECT_EQ(Bytes(dir, "a.ini"), "[B]\nx=1\n");
-    QStringList values;
-    ini.ReadSectionValues("b", values);
-    EXPECT_EQ(values, QStringList({"x=1"}));
-}
-
 TEST(IniFile, GroupWriteLandsWholeOrNotAtAll)
 {
     TempProgramDir dir;
@@ -432,12 +418,8 @@ TEST(IniFile, NamesWithBlanksAroundThemAreFoundAsWritten)
     ini.WriteString("Fz", "Other", "3");
     EXPECT_EQ(ini.ReadString(" Fz ", " Key ", ""), "2");
     EXPECT_EQ(ini.ReadString("fz", "key", ""), "2");
-    EXPECT_TRUE(ini.ValueExists(" Fz", "Other "));
+    EXPECT_EQ(ini.ReadString(" Fz", "Other ", ""), "3");
     EXPECT_EQ(Bytes(dir, "blanks.ini"), "[ Fz ]\r\n Key =2\r\nOther=3\r\n");
-    ini.DeleteKey(" fz ", " key ");
-    EXPECT_FALSE(ini.ValueExists("Fz", "Key"));
-    ini.EraseSection("  Fz");
-    EXPECT_FALSE(ini.SectionExists("Fz"));
 }
 
 TEST(IniFile, GroupWriteThatChangesNothingLeavesTheFile)
