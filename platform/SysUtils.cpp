@@ -782,14 +782,6 @@ bool TryStrToInt64(const QString &s, qint64 &value)
     return true;
 }
 
-qint64 StrToInt64(const QString &s)
-{
-    qint64 v = 0;
-    if (!TryStrToInt64(s, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-    return v;
-}
-
 bool TryStrToInt(const QString &s, int &value)
 {
     qint64 v = 0;
@@ -797,14 +789,6 @@ bool TryStrToInt(const QString &s, int &value)
         return false;
     value = int(v);
     return true;
-}
-
-int StrToInt(const QString &s)
-{
-    int v = 0;
-    if (!TryStrToInt(s, v))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-    return v;
 }
 
 QString IntToStr(qint64 value)
@@ -823,15 +807,6 @@ QString LowerCase(QStringView s)
     return r;
 }
 
-QString UpperCase(QStringView s)
-{
-    QString r = s.toString();
-    for (QChar &c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
-}
-
 QString Trim(const QString &s)
 {
     qsizetype a = 0;
@@ -841,22 +816,6 @@ QString Trim(const QString &s)
     while (b > a && s.at(b - 1).unicode() <= 32)
         --b;
     return s.mid(a, b - a);
-}
-
-QString TrimLeft(const QString &s)
-{
-    qsizetype a = 0;
-    while (a < s.size() && s.at(a).unicode() <= 32)
-        ++a;
-    return s.mid(a);
-}
-
-QString TrimRight(const QString &s)
-{
-    qsizetype b = s.size();
-    while (b > 0 && s.at(b - 1).unicode() <= 32)
-        --b;
-    return s.left(b);
 }
 
 // -------------------------------------------------------------- text files

@@ -222,12 +222,10 @@ QString FloatToStrGeneral(Extended value, int precision);
 QString FormatFloat(const QString &format, Extended value);
 
 // Decimal integers: optional leading blanks, optional "+" or "-", digits
-// and nothing after them; a value out of range raises EConvertError
-// ("'%s' is not a valid integer value"). No hexadecimal forms.
+// and nothing after them; false for a value out of range. No hexadecimal
+// forms.
 bool TryStrToInt64(const QString &s, qint64 &value);
-qint64 StrToInt64(const QString &s);
 bool TryStrToInt(const QString &s, int &value);
-int StrToInt(const QString &s);
 QString IntToStr(qint64 value);
 
 // ------------------------------------------------------------- text files
@@ -241,15 +239,12 @@ QByteArray EncodeUtf8Lossless(const QString &text);
 // A text file of these lines, each ending in CR LF, in the UTF-8 above.
 QByteArray TextFileBytes(const QStringList &lines);
 
-// ASCII-only case mapping as the platform's LowerCase/UpperCase; Trim drops
+// ASCII-only case mapping as the platform's LowerCase; Trim drops
 // characters up to blank (code 32) at both ends.
 // (They take a view, so that a unit's own LowerCase(QString) is still the
 // better match for its calls and nothing becomes ambiguous.)
 QString LowerCase(QStringView s);
-QString UpperCase(QStringView s);
 QString Trim(const QString &s);
-QString TrimLeft(const QString &s);
-QString TrimRight(const QString &s);
 
 // Folder + Name, cleaned, when it lies below Folder (also after following
 // the links on the way); "" otherwise, also for an empty Name. "\"
