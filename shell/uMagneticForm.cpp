@@ -155,11 +155,6 @@ void TMagneticForm::SetSnapDistance(int value)
     SnapDistance = value;
 }
 
-int TMagneticForm::GetSnapDistance()
-{
-    return SnapDistance;
-}
-
 QRect TMagneticForm::MainFrame() const
 {
     if (!MainForm)

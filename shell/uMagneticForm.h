@@ -94,7 +94,6 @@ public:
     bool IsMagnetic() const { return Magnetic; }
 
     static void SetSnapDistance(int value);
-    static int GetSnapDistance();
 
     // Places the window for opening (Side 0 left, 1 right, 2 centred on the
     // main window); the centred position is taken when the window is shown,
