@@ -173,12 +173,13 @@ int TMagneticForm::PrimaryScreenWidth() const
 
 void TMagneticForm::PlaceBesideMainForm(int side)
 {
-    m_opening = TOpening::Kept;
-    if (side != DockCentred && (TryPlaceAtSide(side) || TryPlaceAtSide(side == DockLeft ? DockRight : DockLeft)))
-        return;
-    m_opening = TOpening::Centred;
+    bool centred = true;
+    const QPoint beside =
+        MainForm ? MagneticPlacement(side, MainFrame(), frameGeometry().size(), PrimaryScreenWidth(), centred)
+                 : QPoint();
+    m_opening = centred ? TOpening::Centred : TOpening::Kept;
     if (MainForm)
-        move(CentredOnMainForm());
+        move(centred ? CentredOnMainForm() : beside);
 }
 
 void TMagneticForm::PlaceNextToMainForm()
