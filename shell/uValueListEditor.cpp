@@ -331,11 +331,6 @@ QString TValueListEditor::Value(int row) const
     return m_model->Value(row);
 }
 
-void TValueListEditor::SetKey(int row, const QString &key)
-{
-    m_model->SetCell(row, 0, key);
-}
-
 void TValueListEditor::SetValue(int row, const QString &value)
 {
     m_model->SetCell(row, 1, value);

@@ -56,7 +56,6 @@ public:
     int RowCount() const;
     QString Key(int row) const;
     QString Value(int row) const;
-    void SetKey(int row, const QString &key);
     void SetValue(int row, const QString &value);
     // Appends a row; returns its index.
     int AppendRow(const QString &key, const QString &value);

@@ -27,7 +27,7 @@ TEST(ValueListEditor, LinesGoInAndComeOutAsNameValuePairs)
     EXPECT_EQ(grid.AppendRow(QStringLiteral("n"), QStringLiteral("1")), 0); // takes the empty row
     EXPECT_EQ(grid.AppendRow(QStringLiteral("m"), QStringLiteral("2")), 1);
     // A typed name may hold "=" of its own.
-    grid.SetKey(1, QStringLiteral("m=n"));
+    grid.model()->setData(grid.model()->index(1, 0), QStringLiteral("m=n"), Qt::EditRole);
     EXPECT_EQ(grid.Key(1), QStringLiteral("m=n"));
     EXPECT_EQ(grid.Value(1), QStringLiteral("2"));
     EXPECT_EQ(grid.FindRow(QStringLiteral("m=n")), 1);

@@ -99,7 +99,7 @@ TEST_F(StatisticsWindow, CellsThatAreNoNumbersAreSelectedWithTheInputError)
     Calculate();
     EXPECT_EQ(Message, QStringLiteral("Value entered incorrectly."));
     EXPECT_EQ(Grid()->CurrentRow(), 1);
-    Grid()->SetKey(1, QStringLiteral("7"));
+    Grid()->model()->setData(Grid()->model()->index(1, 0), QStringLiteral("7"), Qt::EditRole);
     Calculate();
     EXPECT_EQ(Message, QString());
     EXPECT_EQ(Out("sucetEdt"), QStringLiteral("12"));
