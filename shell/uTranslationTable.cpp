@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTreeWidget>
 #include <QVariant>
 #include <QWidget>
@@ -68,26 +67,6 @@ TTranslationTable &TTranslationTable::Hint(QObject *control, const char *section
         [c](const QString &s) {
             if (c)
                 c->setProperty("toolTip", WithoutMnemonic(s));
-        });
-}
-
-TTranslationTable &TTranslationTable::Column(QTableWidget *grid, int column, const char *section, const char *key)
-{
-    NoteWindow(grid);
-    QPointer<QTableWidget> g(grid);
-    return Entry(
-        section, key,
-        [g, column] {
-            const QTableWidgetItem *item = g ? g->horizontalHeaderItem(column) : nullptr;
-            return item ? item->text() : QString();
-        },
-        [g, column](const QString &s) {
-            if (!g)
-                return;
-            if (QTableWidgetItem *item = g->horizontalHeaderItem(column))
-                item->setText(WithoutMnemonic(s));
-            else
-                g->setHorizontalHeaderItem(column, new QTableWidgetItem(WithoutMnemonic(s)));
         });
 }
 

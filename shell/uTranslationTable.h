@@ -21,7 +21,6 @@
 #include <functional>
 
 class QObject;
-class QTableWidget;
 class QTabWidget;
 class QTreeWidget;
 class QWidget;
@@ -41,7 +40,6 @@ public:
     // button's caption elsewhere loses its "&" here.
     TTranslationTable &Hint(QObject *control, const char *section, const char *key);
     // A column title of a grid or a list view.
-    TTranslationTable &Column(QTableWidget *grid, int column, const char *section, const char *key);
     TTranslationTable &Column(QTreeWidget *list, int column, const char *section, const char *key);
     TTranslationTable &Column(TValueListEditor *grid, int column, const char *section, const char *key);
     // The caption of one page of a page control.

@@ -3,6 +3,7 @@
 #include "shell/uAccessibility.h"
 #include "shell/uProgramTranslator.h"
 #include "shell/uUpDown.h"
+#include "shell/uValueListEditor.h"
 #include "tests/support/TempProgramDir.h"
 
 #include <QAccessible>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ TEST_F(TranslationTable, EveryKindOfTextFollowsTheLanguageAndMissingKeysKeepThei
     button->setToolTip(QStringLiteral("Use it"));
     auto *group = new QGroupBox(QStringLiteral("Group"), &window);
     auto *label = new QLabel(QStringLiteral("Label"), &window);
-    auto *grid = new QTableWidget(0, 2, &window);
-    grid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    auto *grid = new TValueListEditor(&window);
+    grid->SetTitles(QStringLiteral("Name"), QStringLiteral("Value"));
     auto *list = new QTreeWidget(&window);
     list->setHeaderLabels({QStringLiteral("ID")});
     auto *pages = new QTabWidget(&window);
@@ -74,7 +74,7 @@ TEST_F(TranslationTable, EveryKindOfTextFollowsTheLanguageAndMissingKeysKeepThei
     EXPECT_EQ(button->toolTip(), QStringLiteral("Pouzi"));
     EXPECT_EQ(group->title(), QStringLiteral("Skupina"));
     EXPECT_EQ(label->text(), QStringLiteral("Label"));
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Hodnota"));
+    EXPECT_EQ(grid->Title(1), QStringLiteral("Hodnota"));
     EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Kod"));
     EXPECT_EQ(pages->tabText(0), QStringLiteral("Strana"));
     EXPECT_EQ(message, QStringLiteral("Sprava"));
@@ -167,8 +167,8 @@ TEST_F(TranslationTable, AnAcceleratorShowsOnlyWhereItCanBeUsed)
     auto *caption = new QLabel(QStringLiteral("Author"), &window);
     auto *field = new QLabel(QStringLiteral("Author"), &window);
     field->setBuddy(new QLineEdit(&window));
-    auto *grid = new QTableWidget(0, 1, &window);
-    grid->setHorizontalHeaderLabels({QStringLiteral("Value")});
+    auto *grid = new TValueListEditor(&window);
+    grid->SetTitles(QStringLiteral("Value"), QString());
     TTranslationTable texts;
     texts.Text(button, "Common", "RemoveAll")
         .Hint(hinted, "Common", "RemoveAll")
@@ -181,7 +181,7 @@ TEST_F(TranslationTable, AnAcceleratorShowsOnlyWhereItCanBeUsed)
     EXPECT_EQ(hinted->toolTip(), QStringLiteral("Remove all"));
     EXPECT_EQ(caption->text(), QStringLiteral("Author"));
     EXPECT_EQ(field->text(), QStringLiteral("&Author"));
-    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Value"));
+    EXPECT_EQ(grid->Title(0), QStringLiteral("Value"));
 }
 
 } // namespace
