@@ -268,17 +268,9 @@ QFont TPolynomImage::PieceFont(int pixelHeight, bool bold) const
 {
     QFont font;
     font.setStyleHint(QFont::SansSerif);
-    if (!m_family.isEmpty())
-        font.setFamily(m_family);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
-}
-
-void TPolynomImage::SetFontFamily(const QString &family)
-{
-    m_family = family;
-    m_widthCache.clear();
 }
 
 const TPolynomImage::TWidths::value_type &TPolynomImage::Measured(QStringView text, int pixelHeight, bool bold) const

@@ -158,15 +158,12 @@ public:
     // most the first Limit characters of them when Limit is not negative.
     QString PlainText(qsizetype limit = -1) const;
 
-    // The family every piece is written in.
-    void SetFontFamily(const QString &family);
     QFont PieceFont(int pixelHeight, bool bold) const;
 
     // Paints the pieces that meet Clip (background not included).
     void Paint(QPainter &painter, const QRect &clip, const QColor &textColour) const;
 
 private:
-    QString m_family;
     int m_width = 10;
     int m_height = 35;
     int m_lineTop = 0;

@@ -294,15 +294,6 @@ TKniznicaVyrazov *KExpressionViewer::FindByFileName(const QString &fileName, con
     return nullptr;
 }
 
-TKniznicaVyrazov *KExpressionViewer::FindOwner(const QDomNode &node) const
-{
-    const QDomDocument owner = node.ownerDocument();
-    for (const auto &library : Libraries)
-        if (library->Document == owner)
-            return library.get();
-    return nullptr;
-}
-
 // ------------------------------------------------------- the tree rules
 
 bool IsShownElement(const QDomElement &element)
@@ -337,16 +328,6 @@ bool TShownElementWalk::Next(QDomElement &element, QDomElement &shownParent)
         PushChildren(candidate, parent);
     }
     return false;
-}
-
-void ForEachShownElement(const QDomElement &root,
-                         const std::function<void(const QDomElement &, const QDomElement &)> &visit)
-{
-    TShownElementWalk walk(root);
-    QDomElement element;
-    QDomElement shownParent;
-    while (walk.Next(element, shownParent))
-        visit(element, shownParent);
 }
 
 namespace {

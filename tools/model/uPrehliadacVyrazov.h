@@ -120,8 +120,6 @@ public:
     // The library (other than Except) whose file is FileName, compared as
     // canonical absolute paths; nullptr when none.
     TKniznicaVyrazov *FindByFileName(const QString &fileName, const TKniznicaVyrazov *except = nullptr) const;
-    // The library whose document holds Node; nullptr when none.
-    TKniznicaVyrazov *FindOwner(const QDomNode &node) const;
 
 private:
     std::vector<std::unique_ptr<TKniznicaVyrazov>> Libraries;
@@ -131,11 +129,10 @@ private:
 
 // The browser shows every element with a "name" but "var": an element
 // without a name is skipped, its children are still shown (under the
-// nearest shown ancestor). Visit gets each shown element below Root and
-// that ancestor (Root for the top level), depth first in document order.
-// The same walk a step at a time, so that a large library can be shown in
-// slices: Next gives the next shown element and its shown ancestor, false
-// after the last.
+// nearest shown ancestor). The walk goes depth first in document order, a
+// step at a time, so that a large library can be shown in slices: Next
+// gives the next shown element below Root and its shown ancestor (Root for
+// the top level), false after the last.
 class TShownElementWalk
 {
 public:
@@ -148,8 +145,6 @@ private:
     // exhaust the call stack.
     std::vector<std::pair<QDomElement, QDomElement>> m_pending;
 };
-void ForEachShownElement(const QDomElement &root,
-                         const std::function<void(const QDomElement &element, const QDomElement &shownParent)> &visit);
 bool IsShownElement(const QDomElement &element);
 // The order of shown siblings in the tree: by kind (categories before
 // expressions), then in document order. True when A comes before B.

@@ -515,12 +515,6 @@ void TVyraz::FreeChildren()
     m_right.reset();
 }
 
-bool TVyraz::IsNumber() const
-{
-    Extended value;
-    return m_kind == K::Leaf && TryStrToFloat(m_text, value);
-}
-
 void TVyraz::Parenthesize(QString &s)
 {
     s = u'(' + s + u')';

@@ -21,7 +21,7 @@
 // ParentKind() (VyrazKind::Root for the root), a Text() and up to two
 // children:
 //   Leaf        Text() is the operand as written ("2.5e-3", "x", "-x",
-//               "$pi"); IsNumber() tells a number; no children.
+//               "$pi"); no children.
 //   Sum, Difference, Product, Quotient, Power
 //               Left() and Right() (for Power: base and exponent); Text()
 //               empty.
@@ -123,8 +123,6 @@ public:
     const QString &Text() const { return m_text; }
     const TVyraz *Left() const { return m_left.get(); }
     const TVyraz *Right() const { return m_right.get(); }
-    // A leaf whose text reads as a number with the run-time decimal separator.
-    bool IsNumber() const;
 
     // The subtree does not depend on Variable (letter case ignored): no leaf
     // and no function name in it names the variable, the base "y" of

@@ -234,8 +234,6 @@ TEST(LibrarySet, FindsLibrariesByCanonicalPath)
     TKniznicaVyrazov *fresh =
         viewer.AddLibrary({QStringLiteral("N"), dir.file(QStringLiteral("lib/new.xml")), {}, {}, {}, {}, {}, {}});
     EXPECT_EQ(viewer.FindByFileName(dir.file(QStringLiteral("link/new.xml"))), fresh);
-    EXPECT_EQ(viewer.FindOwner(fresh->GetDocumentElement().firstChild()), nullptr);
-    EXPECT_EQ(viewer.FindOwner(fresh->GetDocumentElement()), fresh);
 }
 
 // --------------------------------------------------- shown tree and moves
@@ -284,9 +282,11 @@ protected:
 TEST_F(Tree, ShownElementsAndTheirOrder)
 {
     QStringList shown;
-    ForEachShownElement(one->GetDocumentElement(), [&](const QDomElement &e, const QDomElement &parent) {
+    TShownElementWalk walk(one->GetDocumentElement());
+    QDomElement e;
+    QDomElement parent;
+    while (walk.Next(e, parent))
         shown << parent.attribute(QStringLiteral("name")) + u'/' + e.attribute(QStringLiteral("name"));
-    });
     // Nameless elements are skipped with their children shown under the
     // nearest shown ancestor; variables are never shown.
     EXPECT_EQ(shown, QStringList({"One/Top", "One/A", "A/A1", "A/Wrapped", "A/A2", "A/Sub", "Sub/S1", "One/Empty"}));
@@ -359,7 +359,6 @@ TEST_F(Tree, DropBetweenLibrariesImports)
     QDomElement moved = DropNode(one, In(one, "A"), two, In(two, "B1"), true);
     ASSERT_FALSE(moved.isNull());
     EXPECT_EQ(moved.ownerDocument(), two->Document);
-    EXPECT_EQ(viewer.FindOwner(moved), two);
     EXPECT_TRUE(In(one, "A").isNull());
     EXPECT_TRUE(one->Modified);
     EXPECT_TRUE(two->Modified);

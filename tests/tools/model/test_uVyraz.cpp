@@ -143,8 +143,6 @@ TEST(VyrazParse, ChildrenKnowTheirParentsKind)
     EXPECT_EQ(power->Left()->Kind(), K::Function);
     EXPECT_EQ(power->Left()->ParentKind(), K::Power);
     EXPECT_EQ(power->Left()->Right()->ParentKind(), K::Function);
-    EXPECT_TRUE(power->Right()->IsNumber());
-    EXPECT_FALSE(power->Left()->Right()->IsNumber());
 }
 
 TEST(VyrazParse, KeptGroupsStandForTheirBrackets)
