@@ -1,6 +1,7 @@
 #include "tools/fPrefixValues.h"
 #include "ui_fPrefixValues.h"
 
+#include "core/uCommon.h"
 #include "core/uProgramState.h"
 #include "platform/SysUtils.h"
 #include "shell/uAccessibility.h"
@@ -14,14 +15,11 @@
 
 namespace {
 
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+using ExpressionChars::IsAsciiDigit;
 
 bool IsMantissaChar(QChar c)
 {
-    return IsDigit(c) || c == DecimalSeparator;
+    return IsAsciiDigit(c) || c == DecimalSeparator;
 }
 
 // What the power of ten needs in front of it at the caret: nothing after the
@@ -34,7 +32,7 @@ QString PowerLead(const QString &before)
     while (start > 0 && IsMantissaChar(before.at(start - 1)))
         --start;
     const QString run = before.mid(start);
-    if (!std::any_of(run.cbegin(), run.cend(), IsDigit))
+    if (!std::any_of(run.cbegin(), run.cend(), IsAsciiDigit))
         return QStringLiteral("1");
     qsizetype e = start;
     if (e > 0 && (before.at(e - 1) == u'-' || before.at(e - 1) == u'+'))

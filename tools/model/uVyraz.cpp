@@ -48,15 +48,8 @@ bool IsBlank(QChar c)
     return c == u' ';
 }
 
-bool IsDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool IsAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+using ExpressionChars::IsAsciiDigit;
+using ExpressionChars::IsAsciiLetter;
 
 QString WithoutBlanks(const QString &s)
 {
@@ -110,8 +103,8 @@ bool IsExponentMarkAt(QStringView text, qsizetype i)
         return false;
     qsizetype k = i - 1;
     bool digit = false;
-    while (k >= 0 && (IsDigit(text[k]) || text[k] == u'.' || text[k] == u',')) {
-        digit = digit || IsDigit(text[k]);
+    while (k >= 0 && (IsAsciiDigit(text[k]) || text[k] == u'.' || text[k] == u',')) {
+        digit = digit || IsAsciiDigit(text[k]);
         --k;
     }
     if (!digit)
