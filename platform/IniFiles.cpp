@@ -4,7 +4,6 @@
 #include "platform/SysUtils.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>

@@ -10,7 +10,6 @@
 //
 // A list may hold millions of rows (a self-test file): the rows are kept as
 // their lines, and the view lays out only the rows it shows.
-#include <QPointer>
 #include <QStringList>
 #include <QTableView>
 

@@ -6,7 +6,6 @@
 #include "shell/uAccessibility.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
-#include <QPolygonF>
 
 #include <algorithm>
 

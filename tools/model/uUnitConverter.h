@@ -21,7 +21,6 @@
 #include "platform/SysUtils.h"
 
 #include <QString>
-#include <QStringList>
 
 class KUnit
 {

@@ -4,6 +4,7 @@
 #include "platform/Classes.h"
 #include "platform/FloatMath.h"
 
+#include <QHash>
 #include <QList>
 
 #include <array>

@@ -41,7 +41,6 @@
 // nested) raises EVyrazError and leaves the node empty.
 #include "platform/SysUtils.h"
 
-#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
