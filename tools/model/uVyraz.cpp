@@ -1153,17 +1153,20 @@ TVyraz::TFoldShape TVyraz::FoldBinary(TFolding &folding) const
     const TFoldShape rr = m_right->Fold(folding);
     const bool numbers = l.Numeric && rr.Numeric;
     TFoldShape r;
-    if (numbers && ComputesTo(m_kind, l.Value, rr.Value, r.Value, r.Number)) {
+    Extended value = 0;
+    QString text;
+    if (numbers && ComputesTo(m_kind, l.Value, rr.Value, value, text)) {
         r.Form = Form::Number;
         r.Numeric = true;
+        r.Value = value;
+        r.Number = text;
         // A computed number keeps its brackets where a sign would
         // otherwise bind differently: (-3)^x, (-3)!.
-        r.Parenthesized = pk == K::Power || (pk == K::Factorial && r.Value < 0);
+        r.Parenthesized = pk == K::Power || (pk == K::Factorial && value < 0);
         return r;
     }
     // Numbers that cannot be computed are kept as written, without the
     // reductions that assume a value exists.
-    r = TFoldShape();
     auto is = [numbers](const TFoldShape &f, int value) { return !numbers && f.Numeric && f.Value == value; };
     switch (m_kind) {
     case K::Sum:
