@@ -17,13 +17,13 @@ const QString ModuloExpression = QStringLiteral("(3+5)*(2-6)/3+4*(5-1)/(2+3)-6*7
 
 void Fail(benchmark::State &state, const TCalculationError &err)
 {
-    if (err.ErrorCode != 0)
+    if (err.ErrorCode != ErrorCode::None)
         state.SkipWithError("the expression did not evaluate");
 }
 
 void Complex(benchmark::State &state)
 {
-    KProgramState::GetInstance(0)->NumberSet = 1;
+    KProgramState::Current()->NumberSet = NumberSet::Complex;
     TCalculationError err;
     QString value;
     for (auto _ : state) {
@@ -32,7 +32,7 @@ void Complex(benchmark::State &state)
         benchmark::DoNotOptimize(value);
     }
     Fail(state, err);
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
 }
 
 void Fraction(benchmark::State &state)
@@ -49,7 +49,7 @@ void Fraction(benchmark::State &state)
 
 void Modulo(benchmark::State &state)
 {
-    KProgramState::GetInstance(0)->NumberSet = 2;
+    KProgramState::Current()->NumberSet = NumberSet::Modulo;
     TCalculationError err;
     QString value;
     for (auto _ : state) {
@@ -59,7 +59,7 @@ void Modulo(benchmark::State &state)
         benchmark::DoNotOptimize(value);
     }
     Fail(state, err);
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
 }
 
 } // namespace

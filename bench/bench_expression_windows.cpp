@@ -299,7 +299,7 @@ QStringList ManyRows(int count)
 void BM_StatisticsWithManyRows(benchmark::State &state)
 {
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     TstatistikaFrm window;
     window.show();
     const QStringList rows = ManyRows(int(state.range(1)));
@@ -337,7 +337,7 @@ BENCHMARK(BM_StatisticsWithManyRows)->ArgsProduct({{0, 1, 2, 3}, {10000, 100000}
 void BM_CombinatoricsLargest(benchmark::State &state)
 {
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     TkombinatorikaFrm window;
     window.show();
     window.findChild<QLineEdit *>(QStringLiteral("EdtN"))->setText(QStringLiteral("9999"));
@@ -352,7 +352,7 @@ BENCHMARK(BM_CombinatoricsLargest)->DenseRange(1, 6)->Unit(benchmark::kMilliseco
 void BM_RuleOfThreeAndQuadratic(benchmark::State &state)
 {
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     if (state.range(0) == 0) {
         TRuleOfThreeFrm window;
         window.show();

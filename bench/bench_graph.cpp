@@ -27,7 +27,7 @@ struct TGraphFixture
     TGraphFixture()
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         Graph = std::make_unique<TFunctionGraph>(&Picture, 715, 313, &Vertical, &Horizontal);
         for (const char *text : {"x^2", "sin(x)", "tan(x)", "1/x", "sqrt(abs(x))*sin(3*x)"})
             Graph->AddFunction(text);
@@ -102,7 +102,7 @@ const char *const LongTerms[] = {"sin(x)+cos(2*x)/3+", "(x mod 3)+"};
 // Arg: 0 one-pass, 1 passes.
 void BM_PrepareLongExpression(benchmark::State &state)
 {
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     const QString text = LongSum(QString::fromLatin1(LongTerms[state.range(0)]));
     for (auto _ : state) {
         QString prepared = text;
@@ -114,7 +114,7 @@ BENCHMARK(BM_PrepareLongExpression)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 
 void BM_OneSampleOfALongExpression(benchmark::State &state)
 {
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     QString prepared = LongSum(QString::fromLatin1(LongTerms[state.range(0)]));
     PrepareExpression(prepared, QStringLiteral("x"));
     Extended y = 0;

@@ -66,7 +66,7 @@ struct TWindow
 
     explicit TWindow(int curves, QString (*expression)(int))
     {
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         Window = std::make_unique<TFunctionGraphFrm>();
         Window->show();
         QApplication::processEvents();

@@ -90,12 +90,12 @@ void Calculate(benchmark::State &state, Kind kind, int numberSet, bool fractions
 {
     KProgramSettings::Instance()->SetDefaults();
     KProgramSettings::Instance()->SetDecimalSeparator(1);
-    KProgramState *st = KProgramState::GetInstance(0);
+    KProgramState *st = KProgramState::Current();
     st->SetDefaults();
-    st->NumberSet = quint8(numberSet);
+    st->NumberSet = TNumberSet(numberSet);
     st->Fractions = fractions;
-    st->NumeralSystem = quint8(numeralSystem);
-    st->AngleMode = quint8(angleMode);
+    st->NumeralSystem = TNumeralSystem(numeralSystem);
+    st->AngleMode = TAngleMode(angleMode);
     st->ModuloBase = 97;
     const QString input = Input(kind, int(state.range(0)));
     // Up to 16k characters every input has a result. At the limit the real
@@ -103,11 +103,11 @@ void Calculate(benchmark::State &state, Kind kind, int numberSet, bool fractions
     // positions and the answer is an error: how soon it comes is measured
     // all the same, with its code as the label.
     const TCalculationError first = CalculateExpression(input).Error;
-    if (first.ErrorCode != 0 && input.size() <= (1 << 14)) {
+    if (first.ErrorCode != ErrorCode::None && input.size() <= (1 << 14)) {
         state.SkipWithError("the input gives an error");
         return;
     }
-    if (first.ErrorCode != 0)
+    if (first.ErrorCode != ErrorCode::None)
         state.SetLabel("code " + std::to_string(first.ErrorCode));
     for (auto _ : state) {
         TCalculationOutcome out = CalculateExpression(input);

@@ -215,7 +215,7 @@ void BM_KeyANSLongAnswer(benchmark::State &state)
 {
     const QString answer = QString(Longest / 2, u'7');
     Timed(
-        state, Ones(Longest / 2), TCaret::End, [answer](TWindow &) { KProgramState::GetInstance(0)->Ans = answer; },
+        state, Ones(Longest / 2), TCaret::End, [answer](TWindow &) { KProgramState::Current()->Ans = answer; },
         [](TWindow &w) { w.Click("BtnANS"); });
 }
 void BM_OperatorContinuesLongExpression(benchmark::State &state)
@@ -226,10 +226,10 @@ void BM_OperatorContinuesLongExpression(benchmark::State &state)
         state, NestedSine(Longest), TCaret::End,
         [](TWindow &) {
             KProgramSettings::Instance()->InsertAfterCalculation = 2;
-            KProgramState::GetInstance(0)->JustCalculated = true;
+            KProgramState::Current()->JustCalculated = true;
         },
         [](TWindow &w) {
-            KProgramState::GetInstance(0)->JustCalculated = true;
+            KProgramState::Current()->JustCalculated = true;
             w.Click("BtnKrat");
         });
 }
@@ -279,7 +279,7 @@ void Enter(benchmark::State &state, const QString &text, const char *mode, const
         [modeName, systemName, fractions, names](TWindow &w) {
             w.Form->findChild<QAbstractButton *>(modeName)->click();
             w.Form->findChild<QAbstractButton *>(systemName)->click();
-            KProgramState::GetInstance(0)->Fractions = fractions;
+            KProgramState::Current()->Fractions = fractions;
             for (qsizetype k = 0; k < names.size(); ++k)
                 TVariableManager::Instance()->SetValue(names.at(k), QString::number(k + 2));
         },

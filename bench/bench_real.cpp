@@ -17,13 +17,13 @@ QString Calculate(const QString &text)
     QString value;
     RealPreprocessed = false;
     EvaluateReal(text, err, FunctionNames(), value);
-    return err.ErrorCode == 0 ? value : QStringLiteral("error %1").arg(err.ErrorCode);
+    return err.ErrorCode == ErrorCode::None ? value : QStringLiteral("error %1").arg(err.ErrorCode);
 }
 
 void CheckAndEvaluate(benchmark::State &state, const QString &text, const QString &expected)
 {
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     if (Calculate(text) != expected) {
         state.SkipWithError(qPrintable(QStringLiteral("%1 gives %2").arg(text, Calculate(text))));
         return;
@@ -51,8 +51,8 @@ BENCHMARK(BM_SixtyCharacters);
 void BM_PreparedPoint(benchmark::State &state)
 {
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
-    KProgramState::GetInstance(0)->AngleMode = 1;
+    KProgramState::Current()->SetDefaults();
+    KProgramState::Current()->AngleMode = AngleMode::Radians;
     QString prepared = QStringLiteral("x^2*sin(x)+1/x");
     PrepareExpression(prepared, QStringLiteral("x"));
     RealPreprocessed = true;
@@ -72,7 +72,7 @@ void BM_PreparedPoint(benchmark::State &state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(evaluate());
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
 }
 BENCHMARK(BM_PreparedPoint);
 

@@ -18,7 +18,7 @@ void Prepare()
 {
     KProgramSettings::Instance()->SetDefaults();
     KProgramSettings::Instance()->SetDecimalSeparator(1);
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     TVariableManager::Instance()->Clear();
 }
 
@@ -62,7 +62,7 @@ void BM_Throughput20000Mixed(benchmark::State &state)
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     Prepare();
-    KProgramState::GetInstance(0)->AngleMode = 1;
+    KProgramState::Current()->AngleMode = AngleMode::Radians;
     for (const QString &line : lines)
         if (!CalculateExpression(line).Ok()) {
             state.SkipWithError(("no result for " + line.toStdString()).c_str());

@@ -33,7 +33,7 @@ namespace {
 void BM_SeriesSum2999Terms(benchmark::State &state)
 {
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     TVariableManager::Instance()->Clear();
     const auto compute = [] {
         TCyklickeVypocty calc;
@@ -42,7 +42,7 @@ void BM_SeriesSum2999Terms(benchmark::State &state)
         QString text;
         TCalculationError err;
         calc.Calculate(1, 2999, text, false, err);
-        return err.ErrorCode == 0 ? calc.Result : Extended(-1);
+        return err.ErrorCode == ErrorCode::None ? calc.Result : Extended(-1);
     };
     // The sum of 1/n^2 to 2,999, within the rounding of its terms.
     const Extended sum = compute();
@@ -87,7 +87,7 @@ QString LongSeriesExpression(const TLongSeries &c)
 void BM_SeriesLongTerm(benchmark::State &state)
 {
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     TVariableManager::Instance()->Clear();
     const TLongSeries &c = LongSeries[state.range(0)];
     state.SetLabel(c.Name);
@@ -115,7 +115,7 @@ BENCHMARK(BM_SeriesLongTerm)->DenseRange(0, std::size(LongSeries) - 1)->Unit(ben
 void BM_SeriesLongClick(benchmark::State &state)
 {
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     TVariableManager::Instance()->Clear();
     const TLongSeries &c = LongSeries[state.range(0)];
     state.SetLabel(c.Name);
@@ -133,13 +133,13 @@ void BM_SeriesLongClick(benchmark::State &state)
     TCalculationError directErr;
     direct.Calculate(1, 100, directText, false, directErr);
     const QString marker = QStringLiteral("unchanged");
-    const QString expected = directErr.ErrorCode != 0
+    const QString expected = directErr.ErrorCode != ErrorCode::None
                                  ? marker
-                                 : FormatNumber(KProgramState::GetInstance(0)->Decimals, 10, false, direct.Result);
+                                 : FormatNumber(KProgramState::Current()->Decimals, 10, false, direct.Result);
     state.counters["error"] = directErr.ErrorCode;
     double stalls = 0;
     for (auto _ : state) {
-        KProgramState::GetInstance(0)->Ans = marker;
+        KProgramState::Current()->Ans = marker;
         window.show();
         QCoreApplication::processEvents();
         gaps.Start();
@@ -148,8 +148,8 @@ void BM_SeriesLongClick(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         QCoreApplication::processEvents();
         stalls += gaps.StopMs();
-        if (KProgramState::GetInstance(0)->Ans != expected) {
-            state.SkipWithError(qPrintable(KProgramState::GetInstance(0)->Ans + u' ' + expected));
+        if (KProgramState::Current()->Ans != expected) {
+            state.SkipWithError(qPrintable(KProgramState::Current()->Ans + u' ' + expected));
             return;
         }
     }

@@ -46,26 +46,29 @@ int main(int argc, char **argv)
 {
     KProgramSettings::Instance()->SetDefaults();
     KProgramSettings::Instance()->SetDecimalSeparator(1);
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     state->SetDefaults();
     bool full = false;
     TConstantItemList constants;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--radians") == 0) {
-            state->AngleMode = 1;
+            state->AngleMode = AngleMode::Radians;
         } else if (std::strcmp(argv[i], "--grads") == 0) {
-            state->AngleMode = 2;
+            state->AngleMode = AngleMode::Grads;
         } else if (std::strcmp(argv[i], "--complex") == 0) {
-            state->NumberSet = 1;
+            state->NumberSet = NumberSet::Complex;
         } else if (std::strcmp(argv[i], "--modulo") == 0 && hasValue) {
-            state->NumberSet = 2;
+            state->NumberSet = NumberSet::Modulo;
             state->ModuloBase = quint8(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--fractions") == 0) {
             state->Fractions = true;
         } else if (std::strcmp(argv[i], "--base") == 0 && hasValue) {
             const int radix = std::atoi(argv[++i]);
-            state->NumeralSystem = radix == 2 ? 0 : radix == 8 ? 1 : radix == 16 ? 3 : 2;
+            state->NumeralSystem = radix == 2    ? NumeralSystem::Binary
+                                   : radix == 8  ? NumeralSystem::Octal
+                                   : radix == 16 ? NumeralSystem::Hexadecimal
+                                                 : NumeralSystem::Decimal;
         } else if (std::strcmp(argv[i], "--decimals") == 0 && hasValue) {
             state->Decimals = quint8(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--scientific") == 0) {

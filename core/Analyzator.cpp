@@ -85,7 +85,7 @@ bool HasPair(const TReductionText &t, QChar a, QChar b)
     return t.LeftSize() > 0 && t.RightSize() > 0 && t.Left().back() == a && t.Right().front() == b;
 }
 
-void SetCode(TCalculationError &err, quint8 code)
+void SetCode(TCalculationError &err, TErrorCode code)
 {
     err.ErrorCode = code;
     err.ErrorStart = 0;
@@ -352,7 +352,7 @@ void ExtractOperands(const QString &s, const QString &op, QString &left, bool fr
 
 void ApplyOperator(Extended &r, QChar op, TCalculationError &err, Extended a, Extended b)
 {
-    SetCode(err, 0);
+    SetCode(err, ErrorCode::None);
     if (op.unicode() < 33 || op.unicode() > 47)
         return;
     try {
@@ -371,7 +371,7 @@ void ApplyOperator(Extended &r, QChar op, TCalculationError &err, Extended a, Ex
             break;
         case u'!':
             if (a < 0) {
-                err.ErrorCode = 24;
+                err.ErrorCode = ErrorCode::FactorialNotWhole;
                 ExpressionValid = false;
                 return;
             }
@@ -388,16 +388,16 @@ void ApplyOperator(Extended &r, QChar op, TCalculationError &err, Extended a, Ex
             break;
         }
     } catch (const EOverflow &) {
-        err.ErrorCode = 20;
+        err.ErrorCode = ErrorCode::ValueTooHigh;
     } catch (const EZeroDivide &) {
-        err.ErrorCode = 25;
+        err.ErrorCode = ErrorCode::DivisionByZero;
     } catch (const ERangeError &) {
-        err.ErrorCode = 20;
+        err.ErrorCode = ErrorCode::ValueTooHigh;
     } catch (const EInvalidOp &) {
-        err.ErrorCode = 25;
+        err.ErrorCode = ErrorCode::DivisionByZero;
     }
     // Every fault closes the gate until the next clean check.
-    if (err.ErrorCode != 0)
+    if (err.ErrorCode != ErrorCode::None)
         ExpressionValid = false;
 }
 
@@ -405,67 +405,67 @@ void ApplyOperator(Extended &r, QChar op, TCalculationError &err, Extended a, Ex
 
 namespace {
 
-// The operations of the passes, named by their operator text: each gives 0
+// The operations of the passes, named by their operator text: each gives None
 // and its value in R, or the code of its fault (setting what else the
 // message needs). Exceptions that are no codes here reach the caller.
-using TRealOperation = quint8 (*)(QStringView op, const TRealOperand &left, const TRealOperand &right,
-                                  TCalculationError &err, Extended &r);
+using TRealOperation = TErrorCode (*)(QStringView op, const TRealOperand &left, const TRealOperand &right,
+                                      TCalculationError &err, Extended &r);
 
 // Both operands as numbers; code 1 when one is none.
-quint8 ReadOperands(const TRealOperand &left, const TRealOperand &right, Extended &a, Extended &b)
+TErrorCode ReadOperands(const TRealOperand &left, const TRealOperand &right, Extended &a, Extended &b)
 {
-    return ReadNumber(left, a) && ReadNumber(right, b) ? 0 : 1;
+    return ReadNumber(left, a) && ReadNumber(right, b) ? ErrorCode::None : ErrorCode::IncorrectNotation;
 }
 
 // "+", "-", "*", "/" and "!" (A!, with no right operand).
-quint8 ArithmeticOf(QStringView op, const TRealOperand &left, const TRealOperand &right, TCalculationError &,
-                    Extended &r)
+TErrorCode ArithmeticOf(QStringView op, const TRealOperand &left, const TRealOperand &right, TCalculationError &,
+                        Extended &r)
 {
     Extended a, b = 0;
-    if (op == u"!" ? !ReadNumber(left, a) : ReadOperands(left, right, a, b) != 0)
-        return 1;
+    if (op == u"!" ? !ReadNumber(left, a) : ReadOperands(left, right, a, b) != ErrorCode::None)
+        return ErrorCode::IncorrectNotation;
     TCalculationError local;
     ApplyOperator(r, op.front(), local, a, b);
     return local.ErrorCode;
 }
 
-quint8 PowerOf(QStringView, const TRealOperand &left, const TRealOperand &right, TCalculationError &, Extended &r)
+TErrorCode PowerOf(QStringView, const TRealOperand &left, const TRealOperand &right, TCalculationError &, Extended &r)
 {
     Extended a, b;
-    if (ReadOperands(left, right, a, b) != 0)
-        return 1;
+    if (ReadOperands(left, right, a, b) != ErrorCode::None)
+        return ErrorCode::IncorrectNotation;
     try {
         r = Power(a, b);
     } catch (const EOverflow &) {
-        return 20;
+        return ErrorCode::ValueTooHigh;
     } catch (const EInvalidOp &) {
-        return 21;
+        return ErrorCode::RootOfNegative;
     } catch (const EZeroDivide &) {
         // 0 to a negative whole power is 1 / 0.
-        return 25;
+        return ErrorCode::DivisionByZero;
     }
-    return 0;
+    return ErrorCode::None;
 }
 
 // The operands of an operator word: both must be numbers (code 1, as for
 // the other operators, when one is none: 'xor4' has no left operand) and
 // whole (and, where asked, not negative); code 27 with the word otherwise.
-quint8 ReadWholeOperands(QStringView op, const TRealOperand &left, const TRealOperand &right, TCalculationError &err,
-                         bool nonNegative, Extended &a, Extended &b)
+TErrorCode ReadWholeOperands(QStringView op, const TRealOperand &left, const TRealOperand &right,
+                             TCalculationError &err, bool nonNegative, Extended &a, Extended &b)
 {
-    if (const quint8 code = ReadOperands(left, right, a, b))
+    if (const TErrorCode code = ReadOperands(left, right, a, b))
         return code;
     if (!HasFractionalPart(a) && !HasFractionalPart(b) && !(nonNegative && (a < 0 || b < 0)))
-        return 0;
+        return ErrorCode::None;
     err.ErrorText = op.toString();
-    return 27;
+    return ErrorCode::OperandNotWhole;
 }
 
 // n nad k: code 28 for k above n.
-quint8 Binomial(Extended n, Extended k, Extended &r)
+TErrorCode Binomial(Extended n, Extended k, Extended &r)
 {
     if (k > n)
-        return 28;
+        return ErrorCode::BinomialKAboveN;
     try {
         const quint16 fn = RangeToUInt16(Round(n));
         const quint16 fnk = RangeToUInt16(Round(n - k));
@@ -474,20 +474,21 @@ quint8 Binomial(Extended n, Extended k, Extended &r)
         const Extended den = FMul(CheckFloat(Factorial(fnk)), CheckFloat(Factorial(fk)));
         r = FDiv(num, den);
     } catch (const ERangeError &) {
-        return 20;
+        return ErrorCode::ValueTooHigh;
     }
-    return 0;
+    return ErrorCode::None;
 }
 
 // The operator words "nad", "div", "mod", "xor", "and", "or": both operands
 // must be whole (code 27 with the word otherwise; for "nad" also not
 // negative); the others work on 64-bit integers, out of whose range is an
 // invalid operation.
-quint8 WordOf(QStringView op, const TRealOperand &left, const TRealOperand &right, TCalculationError &err, Extended &r)
+TErrorCode WordOf(QStringView op, const TRealOperand &left, const TRealOperand &right, TCalculationError &err,
+                  Extended &r)
 {
     const bool binomial = op == u"nad";
     Extended a, b;
-    if (const quint8 code = ReadWholeOperands(op, left, right, err, binomial, a, b))
+    if (const TErrorCode code = ReadWholeOperands(op, left, right, err, binomial, a, b))
         return code;
     if (binomial)
         return Binomial(a, b, r);
@@ -503,7 +504,7 @@ quint8 WordOf(QStringView op, const TRealOperand &left, const TRealOperand &righ
         r = Extended(x & y);
     else
         r = Extended(x | y);
-    return 0;
+    return ErrorCode::None;
 }
 
 // The token of an operation for its pass, or its code in Err (no faulty
@@ -512,8 +513,8 @@ bool Rewrite(TCalculationError &err, TRealOperation operation, QStringView op, c
              const TRealOperand &right, TRealResult &result)
 {
     Extended r = 0;
-    const quint8 code = operation(op, left, right, err, r);
-    if (code != 0) {
+    const TErrorCode code = operation(op, left, right, err, r);
+    if (code != ErrorCode::None) {
         SetCode(err, code);
         return false;
     }
@@ -602,7 +603,7 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
             // else could never be replaced.
             const qsizetype open = t.Text.LeftSize() + name.size();
             if (open >= t.Text.Size() || t.Text.At(open) != u'[') {
-                SetCode(err, 1);
+                SetCode(err, ErrorCode::IncorrectNotation);
                 return;
             }
             // It is read from after its "[" through the next "]", without the
@@ -612,13 +613,13 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
             const TRealOperand argument = IsSingleToken(token.Text) ? token : t.Operand(open + 1, rightLength);
             Extended x;
             if (rightLength == 0 || argument.Text.back() != u']' || !ReadNumber(argument, x)) {
-                SetCode(err, 1);
+                SetCode(err, ErrorCode::IncorrectNotation);
                 return;
             }
             TCalculationError local;
             Extended r = 0;
             ApplyFunction(name, r, local, x);
-            if (local.ErrorCode != 0) {
+            if (local.ErrorCode != ErrorCode::None) {
                 err = local;
                 return;
             }
@@ -656,7 +657,7 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
             [&err](QChar sign, const TRealOperand &operand, TRealResult &result) {
                 Extended b;
                 if (!ReadNumber(operand, b)) {
-                    SetCode(err, 1);
+                    SetCode(err, ErrorCode::IncorrectNotation);
                     return false;
                 }
                 Extended f = b / 100;
@@ -700,7 +701,7 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
         // evaluation: the remaining text still goes through the passes below.
         static const QStringView logical[][1] = {{u"xor"}, {u"and"}, {u"or"}};
         for (const auto &word : logical)
-            if (err.ErrorCode == 0)
+            if (err.ErrorCode == ErrorCode::None)
                 ReduceWords(t, word, rules, ByWord(err, WordOf, word));
     }
 
@@ -963,7 +964,7 @@ private:
         QString token;
         try {
             ApplyFunction(name, r, err, x);
-            if (err.ErrorCode != 0)
+            if (err.ErrorCode != ErrorCode::None)
                 return false;
             token = FunctionResultToToken(r);
         } catch (const Exception &) {
@@ -997,7 +998,7 @@ void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList
     if (!ExpressionValid)
         return;
     if (EvaluatePlainArithmetic(expr, names, value, RealPreprocessed)) {
-        SetCode(err, 0);
+        SetCode(err, ErrorCode::None);
         RealPreprocessed = true;
         return;
     }
@@ -1008,7 +1009,7 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
 {
     if (!ExpressionValid)
         return;
-    SetCode(err, 0);
+    SetCode(err, ErrorCode::None);
     QString s = expr;
 
     if (!RealPreprocessed) {
@@ -1042,7 +1043,7 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
             TCalculationError local;
             QString r;
             ReduceOperators(text, local, names, r, &result);
-            if (local.ErrorCode != 0) {
+            if (local.ErrorCode != ErrorCode::None) {
                 err = local;
                 value.clear();
                 return false;
@@ -1053,7 +1054,7 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
         });
     if (brackets == TBracketOutcome::Unclosed || brackets == TBracketOutcome::Empty) {
         // An empty or unclosed pair can never be reduced.
-        SetCode(err, 1);
+        SetCode(err, ErrorCode::IncorrectNotation);
         value.clear();
         return;
     }
@@ -1169,13 +1170,14 @@ void PrepareExpression(QString &s, const QString &name)
     ReplaceWholeWord(s, QStringLiteral("#"), name);
 }
 
-quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y)
+TErrorCode EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y)
 {
     TCalculationError err;
     return EvaluatePreparedAt(prepared, name, x, y, err);
 }
 
-quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y, TCalculationError &err)
+TErrorCode EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y,
+                              TCalculationError &err)
 {
     err = TCalculationError();
     try {
@@ -1187,11 +1189,11 @@ quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended
         ReplaceWholeWord(text, name, FloatToStr(x));
         QString value;
         EvaluateReal(text, err, FunctionNames(), value);
-        if (err.ErrorCode == 0) {
+        if (err.ErrorCode == ErrorCode::None) {
             value.remove(u'[');
             value.remove(u']');
             if (!TryStrToFloat(value, y))
-                SetErrorCode(err, 1);
+                SetErrorCode(err, ErrorCode::IncorrectNotation);
         }
     } catch (...) {
         ClassifyCurrentException(err);
@@ -1356,9 +1358,9 @@ void CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringL
     if (s.FailsAtEnds(u"!%*/^", u"*+-/^", sep))
         return;
     if (!IsAllowed(s.At(0)))
-        return s.Fail(16, 0, 1);
+        return s.Fail(ErrorCode::IllegalCharacter, 0, 1);
     if (s.At(len - 1) == u'$')
-        return s.Fail(18, len - 1, len);
+        return s.Fail(ErrorCode::UnspecifiedConstant, len - 1, len);
 
     // The first "!!", "%%" and "()" count only once every pair has passed.
     qsizetype twoFactorials = -1, twoPercents = -1, emptyPair = -1;
@@ -1374,19 +1376,19 @@ void CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringL
             continue;
         }
         if (!(now & AllowedClass))
-            return s.Fail(16, i, i + 1);
+            return s.Fail(ErrorCode::IllegalCharacter, i, i + 1);
         if ((before & InfixClass) && (now & AfterOperandClass))
-            return s.Fail(5, i, i + 1);
+            return s.Fail(ErrorCode::OperatorAfterOperator, i, i + 1);
         if (p == sep && !(now & NumeralClass))
-            return s.Fail(6, i, i + 1);
+            return s.Fail(ErrorCode::NoNumeralAfterPoint, i, i + 1);
         if ((before & InfixClass) && (c == u')' || separator))
-            return s.Fail(7, i, i + 1);
+            return s.Fail(ErrorCode::NoOperandAfterOperator, i, i + 1);
         if (p == u'(' && (now & NotAfterOpenClass))
-            return s.Fail(8, i, i + 1);
+            return s.Fail(ErrorCode::NoOperandBeforeOperator, i, i + 1);
         if (p == u'$' && ((now & NotAfterDollarClass) || separator))
-            return s.Fail(18, i - 1, i);
+            return s.Fail(ErrorCode::UnspecifiedConstant, i - 1, i);
         if (separator && !(before & NumeralClass))
-            return s.Fail(30, i, i + 1);
+            return s.Fail(ErrorCode::NoNumeralBeforePoint, i, i + 1);
         before = now;
         if (p == c && c == u'!' && twoFactorials < 0)
             twoFactorials = i;
@@ -1397,11 +1399,11 @@ void CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringL
     }
     // The second "!" or "%" is marked; both brackets of "()".
     if (twoFactorials >= 0)
-        return s.Fail(5, twoFactorials, twoFactorials + 1);
+        return s.Fail(ErrorCode::OperatorAfterOperator, twoFactorials, twoFactorials + 1);
     if (twoPercents >= 0)
-        return s.Fail(5, twoPercents, twoPercents + 1);
+        return s.Fail(ErrorCode::OperatorAfterOperator, twoPercents, twoPercents + 1);
     if (emptyPair >= 0)
-        return s.Fail(9, emptyPair, emptyPair + 2);
+        return s.Fail(ErrorCode::EmptyBrackets, emptyPair, emptyPair + 2);
 
     // A bracket fault is reported, but the function names are still checked
     // and a fault there takes its place.
@@ -1411,7 +1413,7 @@ void CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringL
     qsizetype start = 0, end = 0;
     if (!FunctionNamesTakeArguments(s.Text(), names, name, start, end)) {
         err.ErrorText = name;
-        return s.Fail(12, start, end);
+        return s.Fail(ErrorCode::FunctionLacksArgument, start, end);
     }
     ExpressionValid = true;
 }
@@ -1420,10 +1422,10 @@ void CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringL
 
 Extended AngleToRadians(Extended x)
 {
-    switch (KProgramState::GetInstance(0)->AngleMode) {
-    case 0:
+    switch (KProgramState::Current()->AngleMode) {
+    case AngleMode::Degrees:
         return x * (Pi / 180);
-    case 2:
+    case AngleMode::Grads:
         return x * (Pi / 200);
     default:
         return x;
@@ -1432,10 +1434,10 @@ Extended AngleToRadians(Extended x)
 
 Extended RadiansToAngle(Extended x)
 {
-    switch (KProgramState::GetInstance(0)->AngleMode) {
-    case 0:
+    switch (KProgramState::Current()->AngleMode) {
+    case AngleMode::Degrees:
         return x * (180 / Pi);
-    case 2:
+    case AngleMode::Grads:
         return x * (200 / Pi);
     default:
         return x;
@@ -1579,10 +1581,10 @@ Extended LogBase()
 // no 80-bit number.
 bool IsPole(Extended x, bool oddQuarterTurns)
 {
-    const quint8 mode = KProgramState::GetInstance(0)->AngleMode;
-    if ((mode != 0 && mode != 2) || !std::isfinite(x))
+    const TAngleMode mode = KProgramState::Current()->AngleMode;
+    if ((mode != AngleMode::Degrees && mode != AngleMode::Grads) || !std::isfinite(x))
         return false;
-    const Extended quarterTurn = mode == 0 ? 90 : 100;
+    const Extended quarterTurn = mode == AngleMode::Degrees ? 90 : 100;
     // The remainders are exact, whatever the size of X.
     if (std::fmod(x, quarterTurn) != 0)
         return false;
@@ -1673,7 +1675,7 @@ bool Compute(const QString &name, Extended x, Extended &r)
 
 void ApplyFunction(const QString &name, Extended &r, TCalculationError &err, Extended x)
 {
-    SetCode(err, 0);
+    SetCode(err, ErrorCode::None);
     try {
         Extended v = 0;
         bool known = false;
@@ -1684,15 +1686,15 @@ void ApplyFunction(const QString &name, Extended &r, TCalculationError &err, Ext
         if (known)
             r = v;
     } catch (const EInvalidOp &) {
-        SetCode(err, 22);
+        SetCode(err, ErrorCode::InvalidArgument);
         err.ErrorText = FormatNumber(2, 10, false, x);
         err.ErrorName = name;
     } catch (const EZeroDivide &) {
-        SetCode(err, 22);
+        SetCode(err, ErrorCode::InvalidArgument);
         err.ErrorText = FormatNumber(2, 10, false, x);
         err.ErrorName = name;
     } catch (const EOverflow &) {
-        SetCode(err, 23);
+        SetCode(err, ErrorCode::ArgumentTooHigh);
         err.ErrorText = name;
     }
 }

@@ -59,16 +59,16 @@ void BracketRealTokens(QString &s);
 void PrepareExpression(QString &s, const QString &name);
 // One point of a prepared expression (the graph's samples, the series'
 // terms): the gate is opened, the token of Name receives X (in the current
-// decimal separator) and the text is evaluated. Returns 0 with the value in
-// Y, or the error code; an exception that escapes the evaluator becomes its
+// decimal separator) and the text is evaluated. Returns None with the value
+// in Y, or the error code; an exception that escapes the evaluator becomes its
 // code (ClassifyCurrentException), so one bad point never ends the caller's
 // loop.
-quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y);
+TErrorCode EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y);
 // The same, with the error record of a failed point in Err (its texts for
 // the message; no faulty part, since positions in the prepared text mean
 // nothing to the user).
-quint8 EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y,
-                          TCalculationError &err);
+TErrorCode EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y,
+                              TCalculationError &err);
 // Puts Value in place of every whole-word occurrence of Word (letter case
 // ignored; the text is lower-cased).
 void ReplaceWholeWord(QString &s, const QString &word, const QString &value);

@@ -93,7 +93,7 @@ bool ReducePowers(TComplexText &t, TCalculationError &err, QString &value)
                                  const QStringView exponent = right.Text;
                                  if (exponent.contains(DecimalSeparator) || exponent.contains(ImaginaryUnit)
                                      || exponent.contains(u'-')) {
-                                     SetErrorCode(err, 20);
+                                     SetErrorCode(err, ErrorCode::ValueTooHigh);
                                      value.clear();
                                      return false;
                                  }
@@ -142,7 +142,7 @@ void ReduceBinary(TComplexText &t, QChar a, QChar b, bool outsideTokens)
 // Result, when given, receives the result token.
 void Evaluate(TComplexText &t, TCalculationError &Err, QString &Value, TTokenResult<TComplex> *result)
 {
-    Err.ErrorCode = 0;
+    Err.ErrorCode = ErrorCode::None;
     if (!ReduceBracketsOrFail(t, Err, Value, Evaluate))
         return;
 
@@ -153,11 +153,11 @@ void Evaluate(TComplexText &t, TCalculationError &Err, QString &Value, TTokenRes
         ReduceBinary(t, u'*', u'/', false);
         ReduceBinary(t, u'+', u'-', true);
     } catch (const EInvalidOp &) {
-        SetErrorCode(Err, 25);
+        SetErrorCode(Err, ErrorCode::DivisionByZero);
     } catch (const EZeroDivide &) {
-        SetErrorCode(Err, 25);
+        SetErrorCode(Err, ErrorCode::DivisionByZero);
     } catch (const EConvertError &) {
-        SetErrorCode(Err, 1);
+        SetErrorCode(Err, ErrorCode::IncorrectNotation);
     }
     Value = t.Text.ToString();
     if (result) {
@@ -299,7 +299,7 @@ void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStri
             const QString pattern = head + u + u'(';
             const qsizetype p = s.IndexOf(pattern);
             if (p >= 0)
-                return s.Fail(32, p, p + pattern.size());
+                return s.Fail(ErrorCode::ComplexNotation, p, p + pattern.size());
         }
     }
 
@@ -307,9 +307,9 @@ void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStri
     for (qsizetype i = 0; i < len; ++i) {
         const QChar c = text[i];
         if (c == u'!' || c == u'%')
-            return s.Fail(13, i, i + 1);
+            return s.Fail(ErrorCode::OperatorNotInSet, i, i + 1);
         if (!(ComplexSyntaxClassOf(c) & ComplexAllowed))
-            return s.Fail(16, i, i + 1);
+            return s.Fail(ErrorCode::IllegalCharacter, i, i + 1);
     }
     if (s.FailsAtEnds(u"!%*/^", u"*+-/^", d))
         return;
@@ -320,25 +320,25 @@ void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStri
         const quint8 now = ComplexSyntaxClassOf(c);
         const quint8 before = ComplexSyntaxClassOf(p);
         if ((now & ComplexInfix) && (before & ComplexOperator) && !(p == u'^' && (c == u'+' || c == u'-')))
-            return s.Fail(5, i, i + 1);
+            return s.Fail(ErrorCode::OperatorAfterOperator, i, i + 1);
         if ((c == u'e' || c == u) && (p == u'e' || p == u))
-            return s.Fail(32, i, i + 1);
+            return s.Fail(ErrorCode::ComplexNotation, i, i + 1);
         if (p == d && (now & ComplexNotAfterSeparator))
-            return s.Fail(6, i, i + 1);
+            return s.Fail(ErrorCode::NoNumeralAfterPoint, i, i + 1);
         if ((before & ComplexInfix) && c == u')')
-            return s.Fail(7, i, i + 1);
+            return s.Fail(ErrorCode::NoOperandAfterOperator, i, i + 1);
         if (p == u'(' && (now & ComplexNotAfterOpen))
-            return s.Fail(8, i, i + 1);
+            return s.Fail(ErrorCode::NoOperandBeforeOperator, i, i + 1);
         if (p == u'$' && ((now & ComplexNotAfterDollar) || c == d))
-            return s.Fail(18, i - 1, i);
+            return s.Fail(ErrorCode::UnspecifiedConstant, i - 1, i);
         if ((p == u'(' || p == u')') && c == d)
-            return s.Fail(30, i, i + 1);
+            return s.Fail(ErrorCode::NoNumeralBeforePoint, i, i + 1);
     }
     if (s.At(len - 1) == u'$')
-        return s.Fail(18, len - 1, len);
+        return s.Fail(ErrorCode::UnspecifiedConstant, len - 1, len);
     const qsizetype empty = s.IndexOf(u"()");
     if (empty >= 0)
-        return s.Fail(9, empty, empty + 2);
+        return s.Fail(ErrorCode::EmptyBrackets, empty, empty + 2);
 
     // A bracket fault keeps the span CheckBrackets mapped already, unless a
     // function fault below replaces it.
@@ -354,13 +354,13 @@ void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStri
         if (name != u"abs") {
             const qsizetype p = names.indexOf(name);
             if (p >= 0)
-                return s.Fail(14, p, p + name.size());
+                return s.Fail(ErrorCode::RealFunctionOnly, p, p + name.size());
             continue;
         }
         for (qsizetype p = names.indexOf(name); p >= 0; p = names.indexOf(name, p + 3)) {
             if (IsCharIn(names.at(p + 3), u"!%)*+-/^")) {
                 Err.ErrorText = name;
-                return s.Fail(12, p, p + 3);
+                return s.Fail(ErrorCode::FunctionLacksArgument, p, p + 3);
             }
             // Out of the search, every other character keeping its place.
             for (qsizetype k = p; k < p + 3; ++k)

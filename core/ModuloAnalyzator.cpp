@@ -84,7 +84,7 @@ void ReduceOperators(TModuloText &m)
 // Value receives the residue in decimal, Result (when given) its token.
 void Evaluate(TModuloText &m, TCalculationError &Err, QString &Value, TTokenResult<quint16> *result)
 {
-    Err.ErrorCode = 0;
+    Err.ErrorCode = ErrorCode::None;
     Err.ErrorStart = 0;
     Err.ErrorEnd = 0;
     if (!ReduceBracketsOrFail(m, Err, Value, Evaluate))
@@ -99,20 +99,20 @@ void Evaluate(TModuloText &m, TCalculationError &Err, QString &Value, TTokenResu
         const bool whole = known && IsSingleToken(m.Text.ToString());
         residue = ReduceModulo(whole ? *known : ModuloTokenToWord(m.Text.ToString()));
     } catch (const EConvertError &) {
-        SetErrorCode(Err, 1);
+        SetErrorCode(Err, ErrorCode::IncorrectNotation);
         Value.clear();
         return;
     } catch (const ERangeError &) {
         // An operand beyond the 16-bit residues.
-        SetErrorCode(Err, 20);
+        SetErrorCode(Err, ErrorCode::ValueTooHigh);
         Value.clear();
         return;
     } catch (const EInvalidOp &) {
-        SetErrorCode(Err, 25);
+        SetErrorCode(Err, ErrorCode::DivisionByZero);
         Value.clear();
         return;
     } catch (const EZeroDivide &) {
-        SetErrorCode(Err, 25);
+        SetErrorCode(Err, ErrorCode::DivisionByZero);
         Value.clear();
         return;
     }
@@ -198,7 +198,7 @@ void EvaluateModulo(const QString &Expr, TCalculationError &Err, QString &Value)
         m.Assign(t);
         Evaluate(m, Err, Value, nullptr);
     } catch (const EDivByZero &) {
-        SetErrorCode(Err, 25);
+        SetErrorCode(Err, ErrorCode::DivisionByZero);
         Value.clear();
     }
 }
@@ -213,9 +213,9 @@ void CheckModuloSyntax(const QString &Expr, TCalculationError &Err, const TStrin
     for (qsizetype i = 0; i < len; ++i) {
         const QChar c = s.At(i);
         if (IsCharIn(c, u"!%^"))
-            return s.Fail(13, i, i + 1);
+            return s.Fail(ErrorCode::OperatorNotInSet, i, i + 1);
         if (!IsCharIn(c, u"()*+-/") && !IsAsciiDigit(c) && !IsAsciiLetter(c))
-            return s.Fail(16, i, i + 1);
+            return s.Fail(ErrorCode::IllegalCharacter, i, i + 1);
     }
     if (s.FailsAtEnds(u"*/", u"*+-/", QChar()))
         return;
@@ -223,15 +223,15 @@ void CheckModuloSyntax(const QString &Expr, TCalculationError &Err, const TStrin
         const QChar c = s.At(i);
         const QChar p = s.At(i - 1);
         if (IsCharIn(c, u"*+-/") && IsCharIn(p, u"*+-/"))
-            return s.Fail(5, i, i + 1);
+            return s.Fail(ErrorCode::OperatorAfterOperator, i, i + 1);
         if (IsCharIn(p, u"*+-/") && c == u')')
-            return s.Fail(7, i, i + 1);
+            return s.Fail(ErrorCode::NoOperandAfterOperator, i, i + 1);
         if (p == u'(' && IsCharIn(c, u"*/"))
-            return s.Fail(8, i, i + 1);
+            return s.Fail(ErrorCode::NoOperandBeforeOperator, i, i + 1);
     }
     const qsizetype empty = s.IndexOf(u"()");
     if (empty >= 0)
-        return s.Fail(9, empty, empty + 2);
+        return s.Fail(ErrorCode::EmptyBrackets, empty, empty + 2);
 
     // A bracket fault keeps the span CheckBrackets mapped already, unless a
     // function below replaces it.
@@ -245,6 +245,6 @@ void CheckModuloSyntax(const QString &Expr, TCalculationError &Err, const TStrin
             continue;
         const qsizetype p = lower.indexOf(Names[n]);
         if (p >= 0)
-            return s.Fail(14, p, p + Names[n].size());
+            return s.Fail(ErrorCode::RealFunctionOnly, p, p + Names[n].size());
     }
 }

@@ -488,7 +488,7 @@ private:
             take(names.Strings(k));
         // The evaluators take "5or3" as an operator between two numbers
         // where the set is real; elsewhere "or3" is a name.
-        if (KProgramState::GetInstance(0)->NumberSet == 0)
+        if (KProgramState::Current()->NumberSet == NumberSet::Real)
             for (QStringView word : OperatorWords)
                 take(word);
         return best;
@@ -611,14 +611,14 @@ void ConvertResultRuns(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s
 
 void ClearError(TCalculationError &err)
 {
-    err.ErrorCode = 0;
+    err.ErrorCode = ErrorCode::None;
     err.ErrorStart = 0;
     err.ErrorEnd = 0;
 }
 
 void SetConversionFailure(TCalculationError &err)
 {
-    err.ErrorCode = 26;
+    err.ErrorCode = ErrorCode::NotConverted;
     err.ErrorStart = 0;
     err.ErrorEnd = 0;
 }
@@ -673,7 +673,7 @@ void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QStrin
             const qsizetype foreign = from.ForeignDigit(text);
             if (foreign >= 0) {
                 // As any character the checkers refuse: the illegal one selected.
-                err.ErrorCode = 16;
+                err.ErrorCode = ErrorCode::IllegalCharacter;
                 err.ErrorStart = qint32(e.Start + foreign);
                 err.ErrorEnd = err.ErrorStart + 1;
                 AdjustErrorPositions(bracketed, err);
@@ -751,7 +751,8 @@ bool KeepsWholeDigits(Extended x)
 {
     // Below 1E15 every whole number has at most 15 digits, which all those
     // texts keep.
-    return std::fabs(x) >= 1e15L && IsWholeInt64(x) && KProgramState::GetInstance(0)->NumeralSystem != 2;
+    return std::fabs(x) >= 1e15L && IsWholeInt64(x)
+           && KProgramState::Current()->NumeralSystem != NumeralSystem::Decimal;
 }
 
 QString FormatWholeNumber(quint8 radix, qint64 x)

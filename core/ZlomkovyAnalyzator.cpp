@@ -156,7 +156,7 @@ bool ReduceOperators(TFractionText &t, TCalculationError &err, bool *signCleanUp
             [&err](QChar, const TOperand &left, const TOperand &, TResult &result) {
                 const TFraction x = Read(left);
                 if (x.Denominator != 1 || x.Numerator < 0) {
-                    err.ErrorCode = 24;
+                    err.ErrorCode = ErrorCode::FactorialNotWhole;
                     return false;
                 }
                 SetToken(result, Factorial(FactorialArgument(x)));
@@ -170,12 +170,12 @@ bool ReduceOperators(TFractionText &t, TCalculationError &err, bool *signCleanUp
                          const TFraction n = Read(left);
                          const TFraction k = Read(right);
                          if (n.Denominator != 1 || k.Denominator != 1 || n.Numerator < 0 || k.Numerator < 0) {
-                             err.ErrorCode = 27;
+                             err.ErrorCode = ErrorCode::OperandNotWhole;
                              err.ErrorText = QStringLiteral("nad");
                              return false;
                          }
                          if (n.Numerator < k.Numerator) {
-                             err.ErrorCode = 28;
+                             err.ErrorCode = ErrorCode::BinomialKAboveN;
                              return false;
                          }
                          SetToken(result, Binomial(FactorialArgument(n), FactorialArgument(k)));
@@ -189,7 +189,7 @@ bool ReduceOperators(TFractionText &t, TCalculationError &err, bool *signCleanUp
                          const TFraction a = Read(left);
                          const TFraction b = Read(right);
                          if (a.Denominator != 1 || b.Denominator != 1) {
-                             err.ErrorCode = 27;
+                             err.ErrorCode = ErrorCode::OperandNotWhole;
                              err.ErrorText = divMod[word].toString();
                              return false;
                          }
@@ -213,7 +213,7 @@ bool ReduceOperators(TFractionText &t, TCalculationError &err, bool *signCleanUp
                     // Crosswise multiplication would turn x / 0 into the
                     // fraction x / 0 and show it as a result.
                     if (b.Numerator == 0) {
-                        SetErrorCode(err, 25);
+                        SetErrorCode(err, ErrorCode::DivisionByZero);
                         return false;
                     }
                     DivideFractions(a, b, r);
@@ -284,7 +284,7 @@ struct DepthGuard
 void EvaluatePrepared(TFractionText &t, TCalculationError &Err, QString &Value, TResult *result)
 {
     const DepthGuard depth;
-    Err.ErrorCode = 0;
+    Err.ErrorCode = ErrorCode::None;
     if (!ReduceBracketsOrFail(t, Err, Value, EvaluatePrepared))
         return;
 
@@ -299,21 +299,21 @@ void EvaluatePrepared(TFractionText &t, TCalculationError &Err, QString &Value, 
         if (result)
             *result = r;
     } catch (const EConvertError &) {
-        SetErrorCode(Err, 1);
+        SetErrorCode(Err, ErrorCode::IncorrectNotation);
         Value = t.Text.ToString();
     } catch (const EInvalidOp &) {
-        SetErrorCode(Err, 20);
+        SetErrorCode(Err, ErrorCode::ValueTooHigh);
         Value = t.Text.ToString();
     } catch (const ERangeError &) {
-        SetErrorCode(Err, 20);
+        SetErrorCode(Err, ErrorCode::ValueTooHigh);
     } catch (const EIntOverflow &) {
-        SetErrorCode(Err, 20);
+        SetErrorCode(Err, ErrorCode::ValueTooHigh);
     } catch (const EOverflow &) {
-        SetErrorCode(Err, 20);
+        SetErrorCode(Err, ErrorCode::ValueTooHigh);
     } catch (const EZeroDivide &) {
-        SetErrorCode(Err, 25);
+        SetErrorCode(Err, ErrorCode::DivisionByZero);
     } catch (const EDivByZero &) {
-        SetErrorCode(Err, 25);
+        SetErrorCode(Err, ErrorCode::DivisionByZero);
     }
 }
 

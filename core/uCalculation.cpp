@@ -36,7 +36,7 @@ bool HoldsLetter(const QString &S)
 
 QChar ExtraDigitCharacter()
 {
-    return KProgramState::GetInstance(0)->NumberSet == 1 ? ImaginaryUnit : QChar(u'\0');
+    return KProgramState::Current()->NumberSet == NumberSet::Complex ? ImaginaryUnit : QChar(u'\0');
 }
 
 void RegisterNames(const TStringList &names)
@@ -68,7 +68,7 @@ QString VariableValuesText(const TStringList &names)
 
 void CheckConstants(const QString &Expr, TCalculationError &Err)
 {
-    Err.ErrorCode = 0;
+    Err.ErrorCode = ErrorCode::None;
     Err.ErrorStart = 0;
     Err.ErrorEnd = 0;
     if (!Expr.contains(u'$'))
@@ -93,7 +93,7 @@ void CheckConstants(const QString &Expr, TCalculationError &Err)
                 known = ConstantItems->Identifier(k) == name;
         }
         if (!known) {
-            Err.ErrorCode = 19;
+            Err.ErrorCode = ErrorCode::UnknownConstant;
             Err.ErrorText = name;
             // The span of this very occurrence (an earlier "$name2" may hold
             // the same letters), mapped back to the text as typed.
@@ -122,12 +122,12 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
 
 void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err, const QString &Exempt)
 {
-    Err.ErrorCode = 0;
+    Err.ErrorCode = ErrorCode::None;
     Err.ErrorStart = 0;
     Err.ErrorEnd = 0;
-    const quint8 numberSet = KProgramState::GetInstance(0)->NumberSet;
+    const TNumberSet numberSet = KProgramState::Current()->NumberSet;
     const TVariableManager &vars = *TVariableManager::Instance();
-    auto fail = [&](quint8 code, const QString &text) {
+    auto fail = [&](TErrorCode code, const QString &text) {
         ExpressionValid = false;
         Err.ErrorCode = code;
         Err.ErrorText = text;
@@ -145,7 +145,7 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
         if (name != Exempt && IsVariableName(name)) {
             QString value = vars.GetValue(name);
             if (value.isEmpty()) {
-                fail(15, QString());
+                fail(ErrorCode::VariableWithoutValue, QString());
                 return false;
             }
             const bool asFraction = value.contains(u'/');
@@ -161,19 +161,19 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
                     StrToComplex(value, z);
                 }
             } catch (const Exception &) {
-                fail(31, name);
+                fail(ErrorCode::VariableUnreadable, name);
                 return false;
             }
             try {
-                if (numberSet == 0) {
+                if (numberSet == NumberSet::Real) {
                     if (!IsFractionText(value))
                         throw EConvertError(value);
-                } else if (numberSet == 1) {
+                } else if (numberSet == NumberSet::Complex) {
                     TComplex z;
                     StrToComplex(value, z);
                 }
             } catch (const Exception &) {
-                fail(17, name);
+                fail(ErrorCode::VariableNotInSet, name);
                 return false;
             }
         }
@@ -210,13 +210,13 @@ QString GetVariableValuesText(const QString &Expr)
 
 namespace {
 
-void CheckSyntax(quint8 NumberSet, const QString &Expr, TCalculationError &Err, const TStringList &Names)
+void CheckSyntax(TNumberSet Set, const QString &Expr, TCalculationError &Err, const TStringList &Names)
 {
-    switch (NumberSet) {
-    case 1:
+    switch (Set) {
+    case NumberSet::Complex:
         CheckComplexSyntax(Expr, Err, Names);
         break;
-    case 2:
+    case NumberSet::Modulo:
         CheckModuloSyntax(Expr, Err, Names);
         break;
     default:
@@ -227,18 +227,18 @@ void CheckSyntax(quint8 NumberSet, const QString &Expr, TCalculationError &Err, 
 
 } // namespace
 
-QString FormatResult(const QString &R, quint8 NumberSet, bool Fractions, quint8 Decimals, quint8 Radix)
+QString FormatResult(const QString &R, TNumberSet Set, bool Fractions, quint8 Decimals, quint8 Radix)
 {
     const bool scientific = KProgramSettings::Instance()->ScientificNotation;
     QString display;
-    switch (NumberSet) {
-    case 1: {
+    switch (Set) {
+    case NumberSet::Complex: {
         TComplex z;
         StrToComplex(R, z);
         ComplexToDisplayString(z, Decimals, Radix, display, scientific);
         break;
     }
-    case 2:
+    case NumberSet::Modulo:
         display = FormatNumber(Decimals, Radix, false, StrToFloat(R));
         break;
     default:
@@ -254,13 +254,13 @@ QString FormatResult(const QString &R, quint8 NumberSet, bool Fractions, quint8 
 TAnswerInBase ConvertAnswerBase(quint8 FromRadix, QChar Extra)
 {
     TAnswerInBase out;
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     KProgramState::TAnswerValue &value = state->AnsValue;
     const quint8 radix = quint8(state->GetRadix());
     if (!value.Result.isEmpty() && state->Ans == value.ShownAs) {
         try {
             out.Display = FormatResult(value.Result, value.NumberSet, value.Fractions, state->Decimals, radix);
-            state->Ans = value.NumberSet == 1 ? u'(' + out.Display + u')' : out.Display;
+            state->Ans = value.NumberSet == NumberSet::Complex ? u'(' + out.Display + u')' : out.Display;
             value.ShownAs = state->Ans;
             return out;
         } catch (const EBaseRangeError &) {
@@ -268,7 +268,7 @@ TAnswerInBase ConvertAnswerBase(quint8 FromRadix, QChar Extra)
             // while its value stays for the way back.
             state->Ans.clear();
             value.ShownAs.clear();
-            SetErrorCode(out.Error, 26);
+            SetErrorCode(out.Error, ErrorCode::NotConverted);
             return out;
         } catch (const Exception &) {
             // A result the formatting no longer reads (another decimal
@@ -279,7 +279,7 @@ TAnswerInBase ConvertAnswerBase(quint8 FromRadix, QChar Extra)
     // is converted from its text.
     QString a = state->Ans;
     ConvertResultBase(FromRadix, radix, Extra, a, out.Error, state->Decimals);
-    if (out.Error.ErrorCode != 0)
+    if (out.Error.ErrorCode != ErrorCode::None)
         a.clear();
     state->Ans = a;
     out.Display = a;
@@ -290,17 +290,17 @@ TCalculationOutcome CalculateExpression(const QString &Input)
 {
     TCalculationOutcome out;
     TCalculationError &err = out.Error;
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     QString expr = Input;
     try {
         const TStringList &names = FunctionNames();
         CheckSyntax(state->NumberSet, expr, err, names);
-        if (err.ErrorCode == 0)
+        if (err.ErrorCode == ErrorCode::None)
             CheckConstants(expr, err);
         const quint8 radix = quint8(state->GetRadix());
-        if (err.ErrorCode == 0 && state->NumeralSystem != 2)
+        if (err.ErrorCode == ErrorCode::None && state->NumeralSystem != NumeralSystem::Decimal)
             ConvertExpressionBase(radix, 10, ExtraDigitCharacter(), expr, err);
-        if (err.ErrorCode != 0)
+        if (err.ErrorCode != ErrorCode::None)
             return out;
 
         // Names (variables, functions) begin with a letter; most expressions
@@ -314,7 +314,7 @@ TCalculationOutcome CalculateExpression(const QString &Input)
             CollectVariables(walked, variables, QString());
             RegisterNames(variables);
             CheckVariableValues(walked, err, QString());
-            if (err.ErrorCode != 0) {
+            if (err.ErrorCode != ErrorCode::None) {
                 out.VariableValueMissing = true;
                 return out;
             }
@@ -322,11 +322,11 @@ TCalculationOutcome CalculateExpression(const QString &Input)
 
         QString r;
         switch (state->NumberSet) {
-        case 1:
+        case NumberSet::Complex:
             ComplexFirstCall = true;
             EvaluateComplex(expr, err, r);
             break;
-        case 2:
+        case NumberSet::Modulo:
             ModuloFirstCall = true;
             Modulus = state->ModuloBase;
             EvaluateModulo(expr, err, r);
@@ -344,14 +344,14 @@ TCalculationOutcome CalculateExpression(const QString &Input)
             }
             break;
         }
-        if (err.ErrorCode != 0)
+        if (err.ErrorCode != ErrorCode::None)
             return out;
 
         CleanResultText(r);
         const QString display = FormatResult(r, state->NumberSet, state->Fractions, state->Decimals, radix);
 
         out.DisplayText = display;
-        out.AnswerText = state->NumberSet == 1 ? u'(' + display + u')' : display;
+        out.AnswerText = state->NumberSet == NumberSet::Complex ? u'(' + display + u')' : display;
         // The variables of the converted text: in base 16 "ff" is a number,
         // not a variable, although the typed text reads like a name.
         const QString values = hasNames ? VariableValuesText(variables) : QString();
@@ -377,26 +377,26 @@ TCalculationOutcome CalculateExpression(const QString &Input)
     return out;
 }
 
-THandOverCheck CheckHandOverExpression(QString &Text, int EmptyCode, bool CheckVariables)
+THandOverCheck CheckHandOverExpression(QString &Text, TErrorCode EmptyCode, bool CheckVariables)
 {
     THandOverCheck out;
     TCalculationError &err = out.Error;
     if (Trim(Text).isEmpty()) {
-        err.ErrorCode = quint8(EmptyCode);
+        err.ErrorCode = EmptyCode;
         return out;
     }
     try {
         const TStringList &names = FunctionNames();
         CheckRealSyntax(Text, err, names);
-        if (err.ErrorCode == 0)
+        if (err.ErrorCode == ErrorCode::None)
             CheckConstants(Text, err);
-        KProgramState *state = KProgramState::GetInstance(0);
-        if (err.ErrorCode == 0 && state->NumeralSystem != 2)
+        KProgramState *state = KProgramState::Current();
+        if (err.ErrorCode == ErrorCode::None && state->NumeralSystem != NumeralSystem::Decimal)
             ConvertExpressionBase(quint8(state->GetRadix()), 10, QChar(u'\0'), Text, err);
-        if (err.ErrorCode == 0 && CheckVariables) {
+        if (err.ErrorCode == ErrorCode::None && CheckVariables) {
             RegisterVariables(Text, QStringLiteral("x"));
             CheckVariableValues(Text, err, QStringLiteral("x"));
-            out.VariableValueMissing = err.ErrorCode != 0;
+            out.VariableValueMissing = err.ErrorCode != ErrorCode::None;
         }
     } catch (...) {
         ClassifyCurrentException(err);
@@ -435,19 +435,19 @@ QString PreviewText(const QString &Input)
     // The text is checked, and its numbers and the signs left out are read,
     // as the calculator does in the live number set: "e" is a complex
     // literal only among complex numbers, elsewhere e^(x) is a power of e.
-    const quint8 numberSet = KProgramState::GetInstance(0)->NumberSet;
+    const TNumberSet numberSet = KProgramState::Current()->NumberSet;
     const QString typed = WithoutBlanks(Input);
     QString t = typed;
     try {
         TCalculationError err;
         CheckSyntax(numberSet, typed, err, FunctionNames());
-        if (err.ErrorCode != 0)
+        if (err.ErrorCode != ErrorCode::None)
             return QStringLiteral("???");
         switch (numberSet) {
-        case 1:
+        case NumberSet::Complex:
             BracketComplexTokens(t);
             break;
-        case 2:
+        case NumberSet::Modulo:
             BracketModuloTokens(t);
             break;
         default:

@@ -15,12 +15,13 @@
 // text, AnsValue := the result it was written from and JustCalculated :=
 // true. A failed calculation changes nothing else.
 #include "core/uCommon.h"
+#include "core/uModes.h"
 
 #include <QString>
 
 struct TCalculationOutcome
 {
-    // ErrorCode 0: success. Otherwise the code with the faulty part of Input
+    // ErrorCode None: success. Otherwise the code with the faulty part of Input
     // (ErrorStart characters before it, ErrorEnd its last position; 0 and 0
     // when unknown).
     TCalculationError Error;
@@ -36,7 +37,7 @@ struct TCalculationOutcome
     // window should open so that the user can enter it.
     bool VariableValueMissing = false;
 
-    bool Ok() const { return Error.ErrorCode == 0; }
+    bool Ok() const { return Error.ErrorCode == ErrorCode::None; }
 };
 
 // The whole calculation of Input as typed (closing brackets already added by
@@ -64,10 +65,10 @@ void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QStr
 void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err, const QString &Exempt);
 
 // The display text of a result R (made plain by CleanResultText) as a
-// calculation in NumberSet, with fractions or not, shows it with Decimals
+// calculation in Set, with fractions or not, shows it with Decimals
 // places in Radix. Raises what the formatting raises (EBaseRangeError for a
 // value beyond the range of base 2, 8 or 16).
-QString FormatResult(const QString &R, quint8 NumberSet, bool Fractions, quint8 Decimals, quint8 Radix);
+QString FormatResult(const QString &R, TNumberSet Set, bool Fractions, quint8 Decimals, quint8 Radix);
 
 // The previous answer after a change of numeral system from FromRadix (the
 // live state's NumeralSystem and Decimals are already the new ones): written
@@ -99,9 +100,9 @@ struct THandOverCheck
 {
     TCalculationError Error;
     bool VariableValueMissing = false;
-    bool Ok() const { return Error.ErrorCode == 0; }
+    bool Ok() const { return Error.ErrorCode == ErrorCode::None; }
 };
-THandOverCheck CheckHandOverExpression(QString &Text, int EmptyCode, bool CheckVariables);
+THandOverCheck CheckHandOverExpression(QString &Text, TErrorCode EmptyCode, bool CheckVariables);
 
 // The text the expression preview is given for the typed Input: "0" for an
 // empty input, "???" for one the syntax check of the live number set

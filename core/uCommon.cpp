@@ -104,7 +104,7 @@ QString WithoutBlanks(QString s)
 
 bool IsRealMode()
 {
-    return KProgramState::GetInstance(0)->NumberSet == 0;
+    return KProgramState::Current()->NumberSet == NumberSet::Real;
 }
 
 // A character that joins the word before or after it into one name.
@@ -244,10 +244,10 @@ void CheckBrackets(QStringView Stripped, const QString &Typed, TCalculationError
     }
     qsizetype at;
     if (unmatchedClose >= 0) {
-        Err.ErrorCode = 10;
+        Err.ErrorCode = ErrorCode::UnmatchedClosingBracket;
         at = unmatchedClose;
     } else if (depth > 0) {
-        Err.ErrorCode = 11;
+        Err.ErrorCode = ErrorCode::UnclosedBracket;
         at = lastTopOpen;
     } else {
         return;
@@ -260,7 +260,7 @@ void CheckBrackets(QStringView Stripped, const QString &Typed, TCalculationError
 TSyntaxText::TSyntaxText(const QString &Typed, TCalculationError &Err, bool LowerCase)
     : m_typed(Typed), m_err(Err), m_text(Typed)
 {
-    Err.ErrorCode = 0;
+    Err.ErrorCode = ErrorCode::None;
     Err.ErrorEnd = 0;
     m_text.remove(u' ');
     if (LowerCase)
@@ -272,7 +272,7 @@ QChar TSyntaxText::At(qsizetype I) const
     return I >= 0 && I < m_text.size() ? m_text.at(I) : QChar();
 }
 
-void TSyntaxText::Fail(quint8 Code, qsizetype Start, qsizetype End) const
+void TSyntaxText::Fail(TErrorCode Code, qsizetype Start, qsizetype End) const
 {
     m_err.ErrorCode = Code;
     m_err.ErrorStart = qint32(Start);
@@ -284,11 +284,11 @@ bool TSyntaxText::FailsAtEnds(QStringView CannotStart, QStringView CannotEnd, QC
 {
     const qsizetype last = Size() - 1;
     if (IsCharIn(At(0), CannotStart))
-        Fail(2, 0, 1);
+        Fail(ErrorCode::StartsWithOperator, 0, 1);
     else if (IsCharIn(At(last), CannotEnd))
-        Fail(3, last, last + 1);
+        Fail(ErrorCode::EndsWithOperator, last, last + 1);
     else if (!Separator.isNull() && At(last) == Separator)
-        Fail(4, last, last + 1);
+        Fail(ErrorCode::EndsWithDecimalPoint, last, last + 1);
     else
         return false;
     return true;
@@ -432,7 +432,7 @@ bool IsVariableName(const QString &Token)
     }
     if (t.startsWith(u'$'))
         return false;
-    if (KProgramState::GetInstance(0)->NumberSet == 1) {
+    if (KProgramState::Current()->NumberSet == NumberSet::Complex) {
         if (t == QStringLiteral("e"))
             return false;
         if (t.at(0) == ImaginaryUnitChar.toLower() && AllDigits(t.mid(1)))
@@ -1450,7 +1450,7 @@ void MapKeyboardChar(QChar &Key, bool PlusIsDigit)
 
 // ------------------------------------------------------ shared evaluation
 
-void SetErrorCode(TCalculationError &Err, quint8 Code)
+void SetErrorCode(TCalculationError &Err, TErrorCode Code)
 {
     Err.ErrorCode = Code;
     Err.ErrorStart = 0;
@@ -1462,21 +1462,21 @@ void SetErrorCode(TCalculationError &Err, quint8 Code)
 // analyzer's own "Division by zero" counts as an integer division by zero.
 void ClassifyCurrentException(TCalculationError &Err)
 {
-    quint8 code;
+    TErrorCode code;
     try {
         throw;
     } catch (const EInvalidOp &) {
-        code = 20;
+        code = ErrorCode::ValueTooHigh;
     } catch (const EOverflow &) {
-        code = 20;
+        code = ErrorCode::ValueTooHigh;
     } catch (const EDivByZero &) {
-        code = 25;
+        code = ErrorCode::DivisionByZero;
     } catch (const EBaseRangeError &) {
-        code = 26;
+        code = ErrorCode::NotConverted;
     } catch (const Exception &e) {
-        code = e.Message() == QStringLiteral("Division by zero") ? 25 : 29;
+        code = e.Message() == QStringLiteral("Division by zero") ? ErrorCode::DivisionByZero : ErrorCode::UnknownError;
     } catch (...) {
-        code = 29;
+        code = ErrorCode::UnknownError;
     }
     Err = TCalculationError();
     Err.ErrorCode = code;

@@ -8,6 +8,7 @@
 //
 // Texts are rewritten in place and the routines report nothing except
 // CheckBrackets.
+#include "core/uErrorCodes.h"
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
 
@@ -32,15 +33,15 @@
 // both are 0 when no part is known.
 struct TCalculationError
 {
-    QString ErrorText;     // fills "#1" of the message
-    QString ErrorName;     // fills "#2" (function of an invalid argument)
-    quint8 ErrorCode = 0;  // 0 none, 1..34
+    QString ErrorText; // fills "#1" of the message
+    QString ErrorName; // fills "#2" (function of an invalid argument)
+    TErrorCode ErrorCode = ErrorCode::None;
     qint32 ErrorStart = 0; // characters before the faulty part
     qint32 ErrorEnd = 0;   // position of its last character
 };
 
 // Sets a code that has no known faulty part.
-void SetErrorCode(TCalculationError &Err, quint8 Code);
+void SetErrorCode(TCalculationError &Err, TErrorCode Code);
 
 // A number that no numeral system but decimal can write: its whole part lies
 // beyond the signed 64-bit range.
@@ -216,7 +217,7 @@ public:
     qsizetype IndexOf(QStringView Sub, qsizetype From = 0) const;
     // Sets Code with the characters [Start, End) of the blank-free text as
     // the faulty part.
-    void Fail(quint8 Code, qsizetype Start, qsizetype End) const;
+    void Fail(TErrorCode Code, qsizetype Start, qsizetype End) const;
     // Code 2 for a first character of CannotStart, else code 3 for a last
     // one of CannotEnd, else code 4 for a last one that is Separator (none
     // for NUL); true when one of them was set.

@@ -31,10 +31,10 @@ void KProgramState::FreeInstances()
 void KProgramState::SetDefaults()
 {
     JustCalculated = false;
-    NumberSet = 0;
+    NumberSet = NumberSet::Real;
     ModuloBase = 5;
-    AngleMode = 0;
-    NumeralSystem = 2;
+    AngleMode = AngleMode::Degrees;
+    NumeralSystem = NumeralSystem::Decimal;
     Ans.clear();
     LastExpression.clear();
     AnsValue = TAnswerValue();
@@ -63,16 +63,7 @@ void KProgramState::Assign(quint8 FromIndex)
 
 int KProgramState::GetRadix() const
 {
-    switch (NumeralSystem) {
-    case 0:
-        return 2;
-    case 1:
-        return 8;
-    case 3:
-        return 16;
-    default:
-        return 10;
-    }
+    return RadixOf(NumeralSystem);
 }
 
 TFileReading KProgramState::LoadFromFile(const QString &FileName)
@@ -85,9 +76,13 @@ TFileReading KProgramState::LoadFromFile(const QString &FileName)
         const int v = ini.ReadInteger(Section, QString::fromLatin1(key), current);
         return (v >= low && v <= high) ? quint8(v) : current;
     };
-    NumberSet = read("NumberSet", NumberSet, 2);
-    AngleMode = read("AngleMode", AngleMode, 2);
-    NumeralSystem = read("NumeralSystem", NumeralSystem, 3);
+    const auto readMode = [&](const char *key, auto current, bool (*names)(int)) {
+        const int v = ini.ReadInteger(Section, QString::fromLatin1(key), current);
+        return names(v) ? decltype(current)(v) : current;
+    };
+    NumberSet = readMode("NumberSet", NumberSet, IsNumberSet);
+    AngleMode = readMode("AngleMode", AngleMode, IsAngleMode);
+    NumeralSystem = readMode("NumeralSystem", NumeralSystem, IsNumeralSystem);
     // A modulus or a number of decimals beyond 0..255 cannot be held, so it
     // is ignored like every other value out of range. A modulus of 0 or 1
     // would make every residue 0 and every calculation a division by zero.

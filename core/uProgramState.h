@@ -1,7 +1,9 @@
 #pragma once
 // The calculator mode that every calculation reads. There are exactly two
-// states: instance 0 is the live one (main window, analyzers), instance 1 the
-// start-up state that the preferences edit and "programState.ini" holds.
+// states: instance 0 is the live one (Current: the main window's, which every
+// calculation started there is made with), instance 1 the start-up state
+// (StartUp) that the preferences edit and "programState.ini" holds.
+#include "core/uModes.h"
 #include "core/uSingleton.h"
 #include "platform/IOUtils.h"
 
@@ -12,12 +14,12 @@ class KProgramState : public TSingleton
 {
 public:
     bool JustCalculated = false; // right after a calculation showed its result
-    quint8 NumberSet = 0;        // 0 real, 1 complex, 2 modulo
+    TNumberSet NumberSet = NumberSet::Real;
     quint8 ModuloBase = 5;
-    quint8 AngleMode = 0;     // 0 degrees, 1 radians, 2 grads
-    quint8 NumeralSystem = 2; // 0 base 2, 1 base 8, 2 base 10, 3 base 16
-    QString Ans;              // previous result, never saved
-    QString LastExpression;   // expression that produced Ans, never saved
+    TAngleMode AngleMode = AngleMode::Degrees;
+    TNumeralSystem NumeralSystem = NumeralSystem::Decimal;
+    QString Ans;            // previous result, never saved
+    QString LastExpression; // expression that produced Ans, never saved
     // The result the last calculation wrote Ans from, never saved: a change
     // of numeral system shows the answer again from it, not from the
     // rounded digits of Ans. It belongs to Ans only while Ans is ShownAs
@@ -25,7 +27,7 @@ public:
     struct TAnswerValue
     {
         QString Result; // the evaluator's result in decimal, "" for none
-        quint8 NumberSet = 0;
+        TNumberSet NumberSet = NumberSet::Real;
         bool Fractions = false;
         QString ShownAs;
     };
@@ -34,9 +36,14 @@ public:
     bool Fractions = false;
     quint8 Decimals = 6;
 
+    static constexpr quint8 CurrentIndex = 0;
+    static constexpr quint8 StartUpIndex = 1;
     // Instance 0 or 1 (created on first use with defaults), nullptr for any
     // other index.
     static KProgramState *GetInstance(quint8 Index);
+    // The live state and the start-up state.
+    static KProgramState *Current() { return GetInstance(CurrentIndex); }
+    static KProgramState *StartUp() { return GetInstance(StartUpIndex); }
     // Destroys both instances; the next GetInstance creates them afresh.
     static void FreeInstances();
 
@@ -44,7 +51,7 @@ public:
     // Copies every field from instance FromIndex; nothing when that is this
     // object or the index names no instance.
     void Assign(quint8 FromIndex);
-    // 2, 8, 10 or 16 for NumeralSystem 0..3; 10 for anything else.
+    // 2, 8, 10 or 16 for NumeralSystem; 10 for a number that names none.
     int GetRadix() const;
 
     // Section "ProgramState". A missing or unreadable file, a missing key or

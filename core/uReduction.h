@@ -651,7 +651,7 @@ bool ReduceBracketsOrFail(TReduction<V> &t, TCalculationError &Err, QString &Val
             TCalculationError local;
             QString value;
             evaluate(inner, local, value, &result);
-            if (local.ErrorCode == 0) {
+            if (local.ErrorCode == ErrorCode::None) {
                 if (!contents.isNull())
                     evaluated.emplace(contents, result);
                 return true;
@@ -661,7 +661,7 @@ bool ReduceBracketsOrFail(TReduction<V> &t, TCalculationError &Err, QString &Val
             return false;
         });
     if (outcome == TBracketOutcome::Unclosed || outcome == TBracketOutcome::Empty) {
-        SetErrorCode(Err, outcome == TBracketOutcome::Unclosed ? 11 : 9);
+        SetErrorCode(Err, outcome == TBracketOutcome::Unclosed ? ErrorCode::UnclosedBracket : ErrorCode::EmptyBrackets);
         Value.clear();
     }
     return outcome == TBracketOutcome::Reduced;

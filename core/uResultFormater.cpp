@@ -9,7 +9,7 @@ QString TResultFormater::FormatResult(Extended Value)
     if (KProgramSettings::Instance()->ScientificNotation)
         pattern = QStringLiteral("0.################E-0");
     else
-        pattern = QStringLiteral("0.") + QString(int(KProgramState::GetInstance(0)->Decimals), u'#');
+        pattern = QStringLiteral("0.") + QString(int(KProgramState::Current()->Decimals), u'#');
     QString text = FormatFloat(pattern, Value);
     // A value too small for the chosen places must not read as zero.
     if (text == QStringLiteral("0") && Value != 0)

@@ -33,7 +33,7 @@ void Complex(const QString &expr)
     ComplexFirstCall = true;
     TCalculationError eval;
     Guarded([&] { EvaluateComplex(expr, eval, value); });
-    if (eval.ErrorCode == 0 && err.ErrorCode == 0) {
+    if (eval.ErrorCode == ErrorCode::None && err.ErrorCode == ErrorCode::None) {
         Guarded([&] {
             TComplex z;
             StrToComplex(value, z);
@@ -58,7 +58,7 @@ void Fraction(const QString &expr)
     FractionFirstCall = true;
     TCalculationError eval;
     Guarded([&] { EvaluateFraction(expr, eval, value); });
-    if (eval.ErrorCode == 0)
+    if (eval.ErrorCode == ErrorCode::None)
         Guarded([&] {
             QString shown;
             FormatFractionString(value, 2, shown);
@@ -94,19 +94,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ImaginaryUnitChar = ImaginaryUnit;
     ImaginaryUnitFirst = !(mode & 4);
     DecimalSeparator = (data[1] & 1) ? u',' : u'.';
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
 
     switch (mode % 4) {
     case 0:
-        state->NumberSet = 1;
+        state->NumberSet = NumberSet::Complex;
         Complex(expr);
         break;
     case 1:
-        state->NumberSet = 0;
+        state->NumberSet = NumberSet::Real;
         Fraction(expr);
         break;
     default:
-        state->NumberSet = 2;
+        state->NumberSet = NumberSet::Modulo;
         // Mostly small moduli, now and then 0, 1 or a large one.
         Modulo(expr, quint16(((data[1] >> 1) | (data[2] << 7)) % ((mode & 8) ? 65535 : 100)));
         break;

@@ -148,10 +148,11 @@ void State(const QByteArray &Input)
 {
     WriteScratch(QStringLiteral("programState.ini"), Input);
     const QString file = ScratchFile(QStringLiteral("programState.ini"));
-    KProgramState *state = KProgramState::GetInstance(1);
+    KProgramState *state = KProgramState::StartUp();
     state->SetDefaults();
     state->LoadFromFile(file);
-    Check(state->NumberSet <= 2 && state->AngleMode <= 2 && state->NumeralSystem <= 3 && state->ModuloBase >= 2,
+    Check(IsNumberSet(state->NumberSet) && IsAngleMode(state->AngleMode) && IsNumeralSystem(state->NumeralSystem)
+              && state->ModuloBase >= 2,
           "a state value out of its range");
     try {
         state->SaveToFile(file);
@@ -165,7 +166,7 @@ void State(const QByteArray &Input)
         Input, ReadScratch(QStringLiteral("programState.ini")),
         Folded({"NumberSet", "ModuloBase", "AngleMode", "NumeralSystem", "Hyp", "Fractions", "Decimals"}),
         Folded({"ProgramState"}));
-    KProgramState *again = KProgramState::GetInstance(0);
+    KProgramState *again = KProgramState::Current();
     again->SetDefaults();
     again->LoadFromFile(file);
     Check(again->NumberSet == state->NumberSet && again->ModuloBase == state->ModuloBase

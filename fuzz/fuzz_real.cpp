@@ -41,18 +41,18 @@ void Evaluate(const QString &typed, quint8 radix)
     TCalculationError err;
     QString text = typed;
     CheckRealSyntax(text, err, FunctionNames());
-    if (err.ErrorCode != 0)
+    if (err.ErrorCode != ErrorCode::None)
         return;
     if (radix != 10) {
         ConvertExpressionBase(radix, 10, QChar(0), text, err);
-        if (err.ErrorCode != 0)
+        if (err.ErrorCode != ErrorCode::None)
             return;
     }
     ComparePlainReading(text, false);
     RealPreprocessed = false;
     QString value;
     EvaluateReal(text, err, FunctionNames(), value);
-    if (err.ErrorCode != 0)
+    if (err.ErrorCode != ErrorCode::None)
         return;
     value.remove(u'[');
     value.remove(u']');
@@ -83,14 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const auto &[mode, text] = *input;
     static const quint8 radixes[] = {10, 2, 8, 16};
-    static const quint8 systems[] = {2, 0, 1, 3};
+    static const TNumeralSystem systems[] = {NumeralSystem::Decimal, NumeralSystem::Binary, NumeralSystem::Octal,
+                                             NumeralSystem::Hexadecimal};
 
     DecimalSeparator = (mode & 1) ? u',' : u'.';
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     state->SetDefaults();
     // The numeral system decides how many digits the tokens keep.
     state->NumeralSystem = systems[mode >> 4 & 3];
-    state->AngleMode = (mode >> 1 & 3) % 3;
+    state->AngleMode = TAngleMode((mode >> 1 & 3) % 3);
     TVariableManager *variables = TVariableManager::Instance();
     variables->Clear();
     if (mode & 8) {

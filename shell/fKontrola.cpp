@@ -38,10 +38,10 @@ struct TCalculatorSnapshot
     KProgramState::TAnswerValue AnsValue;
     QString LastExpression;
     bool JustCalculated = false;
-    quint8 NumberSet = 0;
+    TNumberSet NumberSet = NumberSet::Real;
     quint8 ModuloBase = 0;
-    quint8 AngleMode = 0;
-    quint8 NumeralSystem = 0;
+    TAngleMode AngleMode = AngleMode::Degrees;
+    TNumeralSystem NumeralSystem = NumeralSystem::Decimal;
     bool Hyp = false;
     bool Fractions = false;
     quint8 Decimals = 0;
@@ -50,7 +50,7 @@ struct TCalculatorSnapshot
 
     TCalculatorSnapshot()
     {
-        const KProgramState *state = KProgramState::GetInstance(0);
+        const KProgramState *state = KProgramState::Current();
         TVariableManager::Instance()->CopyTo(Variables);
         Ans = state->Ans;
         AnsValue = state->AnsValue;
@@ -68,7 +68,7 @@ struct TCalculatorSnapshot
     }
     void Restore() const
     {
-        KProgramState *state = KProgramState::GetInstance(0);
+        KProgramState *state = KProgramState::Current();
         TVariableManager::Instance()->Variables.Assign(Variables);
         state->Ans = Ans;
         state->AnsValue = AnsValue;

@@ -72,9 +72,9 @@ bool NeedsBracketsAsOperand(const QString &value)
 // Availability bits: numeral systems 1, 2, 4, 8; number sets 256, 512, 1024.
 int AvailabilityMask()
 {
-    const KProgramState *state = KProgramState::GetInstance(0);
-    const int system = state->NumeralSystem <= 3 ? (1 << state->NumeralSystem) : 4;
-    const int set = state->NumberSet <= 2 ? (256 << state->NumberSet) : 256;
+    const KProgramState *state = KProgramState::Current();
+    const int system = 1 << (IsNumeralSystem(state->NumeralSystem) ? state->NumeralSystem : NumeralSystem::Decimal);
+    const int set = 256 << (IsNumberSet(state->NumberSet) ? state->NumberSet : NumberSet::Real);
     return system | set;
 }
 
@@ -84,8 +84,8 @@ QString InNumeralSystem(const QString &text)
 {
     QString t = text;
     TCalculationError err;
-    ConvertExpressionBase(10, quint8(KProgramState::GetInstance(0)->GetRadix()), QChar(u'\0'), t, err);
-    return err.ErrorCode == 0 ? t : text;
+    ConvertExpressionBase(10, quint8(KProgramState::Current()->GetRadix()), QChar(u'\0'), t, err);
+    return err.ErrorCode == ErrorCode::None ? t : text;
 }
 
 // The change warning and the update sign are painted here rather than taken
@@ -346,7 +346,7 @@ TMainFrm::~TMainFrm()
 
 void TMainFrm::FormCreate()
 {
-    KProgramState::GetInstance(0)->Ans = QStringLiteral("0");
+    KProgramState::Current()->Ans = QStringLiteral("0");
     BracketHighlightEnabled = true;
     Primes = new TPrvocisla();
     HintThread = nullptr;
@@ -546,11 +546,10 @@ void TMainFrm::ConnectModes()
         std::function<int()> Current;
         std::function<void(int)> Handler;
     } groups[] = {
-        {m_numberSetGroup, [] { return int(KProgramState::GetInstance(0)->NumberSet); },
+        {m_numberSetGroup, [] { return int(KProgramState::Current()->NumberSet); },
          [this](int id) { NumberSetClick(id); }},
-        {m_angleGroup, [] { return int(KProgramState::GetInstance(0)->AngleMode); },
-         [this](int) { UpdateAngleUnit(); }},
-        {m_numeralGroup, [] { return int(KProgramState::GetInstance(0)->NumeralSystem); },
+        {m_angleGroup, [] { return int(KProgramState::Current()->AngleMode); }, [this](int) { UpdateAngleUnit(); }},
+        {m_numeralGroup, [] { return int(KProgramState::Current()->NumeralSystem); },
          [this](int id) { NumeralSystemClick(id); }},
     };
     for (const auto &g : groups) {
@@ -569,11 +568,10 @@ void TMainFrm::ConnectModes()
                 handler(id);
         });
     }
-    connect(ui->CheckBoxHyp, &QCheckBox::toggled, this, [](bool on) { KProgramState::GetInstance(0)->Hyp = on; });
-    connect(ui->CheckBoxZlomky, &QCheckBox::toggled, this,
-            [](bool on) { KProgramState::GetInstance(0)->Fractions = on; });
+    connect(ui->CheckBoxHyp, &QCheckBox::toggled, this, [](bool on) { KProgramState::Current()->Hyp = on; });
+    connect(ui->CheckBoxZlomky, &QCheckBox::toggled, this, [](bool on) { KProgramState::Current()->Fractions = on; });
     ui->UpDownDesM->OnClick = [this](int) {
-        KProgramState::GetInstance(0)->Decimals = quint8(ui->UpDownDesM->Position());
+        KProgramState::Current()->Decimals = quint8(ui->UpDownDesM->Position());
         ui->EditDesM->setText(QString::number(ui->UpDownDesM->Position()));
     };
     ui->UpDownModulo->OnChanging = [this](int newPosition, int direction, bool &allowChange) {
@@ -706,7 +704,7 @@ void TMainFrm::ApplySettings()
 
 void TMainFrm::RestoreState()
 {
-    const KProgramState *state = KProgramState::GetInstance(0);
+    const KProgramState *state = KProgramState::Current();
     if (QAbstractButton *b = m_numberSetGroup->button(state->NumberSet))
         b->setChecked(true);
     if (QAbstractButton *b = m_angleGroup->button(state->AngleMode))
@@ -1042,7 +1040,7 @@ void TMainFrm::vstupRdtChange()
     if (text == m_lastPlainText)
         return;
     m_lastPlainText = text;
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     state->JustCalculated = false;
     ui->warningImg->setVisible(ui->vysledokEdt->isVisible() && text != state->LastExpression);
     if (InputChanging)
@@ -1556,7 +1554,7 @@ void TMainFrm::FormClose()
 void TMainFrm::InsertIntoInput(const QString &text, bool canContinue, bool isPrefix)
 {
     QTextEdit *input = ui->vstupRdt;
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     const quint8 mode = KProgramSettings::Instance()->InsertAfterCalculation;
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
     if (state->JustCalculated && !text.isEmpty() && !ctrl && mode != 0 && canContinue) {
@@ -1597,7 +1595,7 @@ void TMainFrm::InsertIntoInput(const QString &text, bool canContinue, bool isPre
 
 void TMainFrm::BtnSinClick(QAbstractButton *key)
 {
-    QString text = key->text() + (KProgramState::GetInstance(0)->Hyp ? QStringLiteral("h(") : QStringLiteral("("));
+    QString text = key->text() + (KProgramState::Current()->Hyp ? QStringLiteral("h(") : QStringLiteral("("));
     if (text == QStringLiteral("cotanh("))
         text = QStringLiteral("coth(");
     InsertIntoInput(text, true, true);
@@ -1624,7 +1622,7 @@ void TMainFrm::BtnRanClick()
 
 void TMainFrm::BtnANSClick()
 {
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     state->JustCalculated = false;
     QString answer = state->Ans;
     if (NeedsBracketsAsOperand(answer))
@@ -1638,7 +1636,7 @@ void TMainFrm::BtnMSClick()
     // The exponential form outside decimal cannot be read back (an "e"
     // there is a digit): the memory takes the same answer in its algebraic
     // form.
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     if (state->GetRadix() != 10 && ShowsExponentialForm() && state->Ans.startsWith(u'(') && state->Ans.endsWith(u')'))
         shown = QStringLiteral("  ") + state->Ans.mid(1, state->Ans.size() - 2);
     ui->LabelPamat->setText(shown.isEmpty() ? QStringLiteral("0") : shown);
@@ -1656,7 +1654,7 @@ void TMainFrm::BtnMRClick()
 
 void TMainFrm::BtnCClick()
 {
-    KProgramState::GetInstance(0)->LastExpression.clear();
+    KProgramState::Current()->LastExpression.clear();
     ui->vstupRdt->clear();
     ShowResult(QString());
     SetErrorText(QString());
@@ -1714,7 +1712,7 @@ void TMainFrm::BtnSpatClick()
 
 void TMainFrm::BtnAEClick()
 {
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     const quint8 radix = quint8(state->GetRadix());
     QString s = state->Ans;
     ReplaceFirst(s, QStringLiteral("("), QString());
@@ -1729,7 +1727,7 @@ void TMainFrm::BtnAEClick()
             s.remove(u' ');
             TCalculationError err;
             ConvertExpressionBase(radix, 10, ImaginaryUnit, s, err);
-            if (err.ErrorCode != 0)
+            if (err.ErrorCode != ErrorCode::None)
                 return;
             toExponential = !ShowsExponentialForm();
         }
@@ -1793,7 +1791,7 @@ void TMainFrm::NahladVyrazuActExecute()
 
 void TMainFrm::NumberSetClick(int numberSet)
 {
-    KProgramState::GetInstance(0)->NumberSet = quint8(numberSet);
+    KProgramState::Current()->NumberSet = TNumberSet(numberSet);
     setUpdatesEnabled(false);
     UpdateBoldCaptions();
     UpdateButtonAvailability();
@@ -1802,9 +1800,9 @@ void TMainFrm::NumberSetClick(int numberSet)
 
 void TMainFrm::NumeralSystemClick(int system)
 {
-    KMainProgram::Instance()->ChangeBase(system);
+    KMainProgram::Instance()->ChangeBase(TNumeralSystem(system));
     // A refused change leaves the numeral system, and its button, as it was.
-    if (QAbstractButton *b = m_numeralGroup->button(KProgramState::GetInstance(0)->NumeralSystem))
+    if (QAbstractButton *b = m_numeralGroup->button(KProgramState::Current()->NumeralSystem))
         b->setChecked(true);
     setUpdatesEnabled(false);
     UpdateBoldCaptions();
@@ -1814,7 +1812,7 @@ void TMainFrm::NumeralSystemClick(int system)
 
 void TMainFrm::UpdateAngleUnit()
 {
-    KProgramState::GetInstance(0)->AngleMode = quint8(qMax(0, m_angleGroup->checkedId()));
+    KProgramState::Current()->AngleMode = TAngleMode(qMax(0, m_angleGroup->checkedId()));
     UpdateBoldCaptions();
 }
 
@@ -1870,7 +1868,7 @@ void TMainFrm::UpDownModuloChanging(int newPosition, int direction, bool &allowC
     }
     ui->UpDownModulo->SetPosition(position);
     SetModulusCaption(QStringLiteral("Z (") + QString::number(position) + u')');
-    KProgramState::GetInstance(0)->ModuloBase = quint8(position);
+    KProgramState::Current()->ModuloBase = quint8(position);
     ModulusChanging = false;
 }
 

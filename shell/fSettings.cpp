@@ -119,7 +119,7 @@ void TsettingsFrm::ComplexNumberFormatClick(int format)
 void TsettingsFrm::LoadControls()
 {
     const KProgramSettings *s = KProgramSettings::Instance();
-    const KProgramState *start = KProgramState::GetInstance(1);
+    const KProgramState *start = KProgramState::StartUp();
     {
         const QList<QObject *> quiet = {ui->checkUpdatesAtStartChb,
                                         ui->copyResultToClipboardChb,
@@ -167,14 +167,14 @@ void TsettingsFrm::LoadControls()
 
 void TsettingsFrm::StoreDefaultState()
 {
-    KProgramState *start = KProgramState::GetInstance(1);
+    KProgramState *start = KProgramState::StartUp();
     // A group without a checked item leaves its field as it was.
     if (m_numberSetGroup->checkedId() >= 0)
-        start->NumberSet = quint8(m_numberSetGroup->checkedId());
+        start->NumberSet = TNumberSet(m_numberSetGroup->checkedId());
     if (m_angleModeGroup->checkedId() >= 0)
-        start->AngleMode = quint8(m_angleModeGroup->checkedId());
+        start->AngleMode = TAngleMode(m_angleModeGroup->checkedId());
     if (m_numberSystemGroup->checkedId() >= 0)
-        start->NumeralSystem = quint8(m_numberSystemGroup->checkedId());
+        start->NumeralSystem = TNumeralSystem(m_numberSystemGroup->checkedId());
     start->Hyp = ui->hypChk->isChecked();
     start->Fractions = ui->fractionsChk->isChecked();
     start->Decimals = quint8(ui->decUd->Position());

@@ -191,7 +191,9 @@ void KMainProgram::CalculateInput()
     Calculate(form->GetInput());
     // A tool window asked for it: the result and the next keys belong to
     // the main window, unless a variable still wants its value typed.
-    const bool valueWanted = LastError.ErrorCode == 15 || LastError.ErrorCode == 17 || LastError.ErrorCode == 31;
+    const bool valueWanted = LastError.ErrorCode == ErrorCode::VariableWithoutValue
+                             || LastError.ErrorCode == ErrorCode::VariableNotInSet
+                             || LastError.ErrorCode == ErrorCode::VariableUnreadable;
     if (!valueWanted)
         form->Show();
 }
@@ -251,7 +253,7 @@ void KMainProgram::AddToHistory(const QString &line)
 void KMainProgram::UseHistoryLine(const QString &line)
 {
     const QString expression = THistoryModel::ExpressionOf(line);
-    KProgramState::GetInstance(0)->LastExpression = expression;
+    KProgramState::Current()->LastExpression = expression;
     SetExpression(expression, false);
     ShowResult(THistoryModel::ResultOf(line));
 }
@@ -296,15 +298,14 @@ QString KMainProgram::DefaultErrorMessage(int code)
         "You must enter a function.",
         "You must enter an expression.",
     };
-    if (code < 1 || code > 34)
+    if (code < ErrorCode::IncorrectNotation || code > ErrorCode::NoExpression)
         return QString();
     return QString::fromUtf8(texts[code - 1]);
 }
 
 QString KMainProgram::ErrorMessage(const TCalculationError &err)
 {
-    QString message = TProgramTranslator::Instance()->Translate(QStringLiteral("ErrorMessages"),
-                                                                QStringLiteral("err") + QString::number(err.ErrorCode),
+    QString message = TProgramTranslator::Instance()->Translate(ErrorMessagesSection, ErrorMessageKey(err.ErrorCode),
                                                                 DefaultErrorMessage(err.ErrorCode));
     if (message.contains(QStringLiteral("#1")))
         ReplaceAll(message, QStringLiteral("#1"), err.ErrorText);
@@ -332,20 +333,20 @@ void KMainProgram::ShowResult(const QString &text)
         form->ShowResult(text);
 }
 
-void KMainProgram::ChangeBase(int newNumeralSystem)
+void KMainProgram::ChangeBase(TNumeralSystem newNumeralSystem)
 {
     ITandorelMainForm *form = MainForm();
-    KProgramState *state = KProgramState::GetInstance(0);
-    const quint8 oldSystem = state->NumeralSystem;
+    KProgramState *state = KProgramState::Current();
+    const TNumeralSystem oldSystem = state->NumeralSystem;
     const quint8 oldDecimals = state->Decimals;
     const quint8 oldRadix = quint8(state->GetRadix());
-    state->NumeralSystem = quint8(newNumeralSystem);
+    state->NumeralSystem = newNumeralSystem;
     const quint8 newRadix = quint8(state->GetRadix());
-    const QChar extra = state->NumberSet == 1 ? ImaginaryUnit : QChar(u'\0');
+    const QChar extra = state->NumberSet == NumberSet::Complex ? ImaginaryUnit : QChar(u'\0');
     TCalculationError err;
     QString s = form ? form->GetInput() : QString();
     ConvertExpressionBase(oldRadix, newRadix, extra, s, err);
-    if (err.ErrorCode != 0) {
+    if (err.ErrorCode != ErrorCode::None) {
         // The input cannot be written in the new system, or would mean
         // something else there: the change is refused, so that nothing the
         // user typed changes its value.
@@ -369,11 +370,11 @@ void KMainProgram::ChangeBase(int newNumeralSystem)
     const TAnswerInBase answer = ConvertAnswerBase(oldRadix, extra);
     ShowResult(answer.Display);
     state->JustCalculated = justCalculated;
-    if (answer.Error.ErrorCode != 0)
+    if (answer.Error.ErrorCode != ErrorCode::None)
         ReportError(answer.Error);
 }
 
-bool KMainProgram::CheckHandOver(QString &text, int emptyCode, bool checkVariables)
+bool KMainProgram::CheckHandOver(QString &text, TErrorCode emptyCode, bool checkVariables)
 {
     if (ITandorelMainForm *form = MainForm())
         form->ClearError();
@@ -393,7 +394,7 @@ bool KMainProgram::CheckHandOver(QString &text, int emptyCode, bool checkVariabl
 void KMainProgram::ShowFunctionGraph(const QString &expr)
 {
     QString text = expr;
-    if (!CheckHandOver(text, 33, true) || !IsRegistered(FormId::FunctionGraph))
+    if (!CheckHandOver(text, ErrorCode::NoFunction, true) || !IsRegistered(FormId::FunctionGraph))
         return;
     HandOverTarget<IFunctionGraphHandOver>(FormId::FunctionGraph)->ShowFunction(text);
     TGUIManager::Instance()->ShowForm(FormId::FunctionGraph);
@@ -402,7 +403,7 @@ void KMainProgram::ShowFunctionGraph(const QString &expr)
 void KMainProgram::ShowDerivative(const QString &expr)
 {
     QString text = expr;
-    if (!CheckHandOver(text, 33, false) || !IsRegistered(FormId::Derivatives))
+    if (!CheckHandOver(text, ErrorCode::NoFunction, false) || !IsRegistered(FormId::Derivatives))
         return;
     HandOverTarget<IDerivativeHandOver>(FormId::Derivatives)->SetFunction(text);
     TGUIManager::Instance()->ShowForm(FormId::Derivatives);
@@ -411,7 +412,7 @@ void KMainProgram::ShowDerivative(const QString &expr)
 void KMainProgram::ShowSeriesSummation(const QString &expr)
 {
     QString text = expr;
-    if (!CheckHandOver(text, 34, false) || !IsRegistered(FormId::SeriesSum))
+    if (!CheckHandOver(text, ErrorCode::NoExpression, false) || !IsRegistered(FormId::SeriesSum))
         return;
     HandOverTarget<ISeriesHandOver>(FormId::SeriesSum)->SetExpression(text);
     TGUIManager::Instance()->ShowForm(FormId::SeriesSum);
@@ -483,7 +484,7 @@ void KMainProgram::RestoreDefaultSettings()
     if (box.exec() != QMessageBox::Yes)
         return;
     KProgramSettings::Instance()->SetDefaults();
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     if (ITandorelMainForm *form = MainForm()) {
         form->ApplySettings();
         form->RestoreState();

@@ -16,6 +16,7 @@
 #include "core/uCalculation.h"
 #include "core/uCommon.h"
 #include "core/uExpressionEvaluator.h"
+#include "core/uModes.h"
 #include "shell/uTranslationTable.h"
 
 #include "platform/IOUtils.h"
@@ -112,13 +113,12 @@ public:
 
     // -------------------------------------------------- main window services
     void ShowResult(const QString &text);
-    // NewNumeralSystem: 0 binary, 1 octal, 2 decimal, 3 hexadecimal. An
-    // input that cannot be written in the new system (code 16 for a digit
+    // An input that cannot be written in the new system (code 16 for a digit
     // the old one lacks, 26 otherwise) refuses the change: the numeral
     // system, the places, the input and the answer stay. Otherwise the
     // answer is shown again from its value; one the new system cannot write
     // is left out there (code 26) and comes back with a change back.
-    void ChangeBase(int newNumeralSystem);
+    void ChangeBase(TNumeralSystem newNumeralSystem);
     // The hand-overs reach their windows through the registry and the
     // interfaces of shell/uTandorelForm.h (graph IFunctionGraphHandOver,
     // derivatives IDerivativeHandOver, series ISeriesHandOver, preview
@@ -186,7 +186,7 @@ public:
     // The three checked hand-overs share this road: returns false (after
     // reporting the error) when Text may not be handed over; on success Text
     // holds the checked text with decimal numbers.
-    bool CheckHandOver(QString &text, int emptyCode, bool checkVariables);
+    bool CheckHandOver(QString &text, TErrorCode emptyCode, bool checkVariables);
 
 private:
     KMainProgram();

@@ -100,10 +100,10 @@ void KMainProgram::Start()
     readings.append({SettingsIniFile()->FileName(), SettingsIniFile()->Reading()});
 
     const QString stateFile = ConfigDir() + StateFileName;
-    const TFileReading state = KProgramState::GetInstance(1)->LoadFromFile(stateFile);
+    const TFileReading state = KProgramState::StartUp()->LoadFromFile(stateFile);
     readings.append({stateFile, state});
     if (state.State == TFileReading::Whole || state.State == TFileReading::Damaged)
-        KProgramState::GetInstance(0)->Assign(1);
+        KProgramState::Current()->Assign(KProgramState::StartUpIndex);
 
     ITandorelMainForm *main = TGUIManager::Instance()->GetMainForm();
     main->ApplySettings();
@@ -235,7 +235,7 @@ void KMainProgram::SaveAll()
     }
     const QString stateFile = ConfigDir() + StateFileName;
     if (settings->RememberLastState) {
-        RunExitSave({stateFile, msgStateNotSaved, 0, [&] { KProgramState::GetInstance(0)->SaveToFile(stateFile); }},
+        RunExitSave({stateFile, msgStateNotSaved, 0, [&] { KProgramState::Current()->SaveToFile(stateFile); }},
                     failures);
     } else if (gui->IsFormCreated(FormId::Settings)) {
         RunExitSave({stateFile, msgStateNotSaved, 0,
@@ -243,7 +243,7 @@ void KMainProgram::SaveAll()
                          // The preferences window hands its start-up-state controls over.
                          if (auto *editor = dynamic_cast<IStartupStateEditor *>(gui->Form(FormId::Settings)))
                              editor->StoreDefaultState();
-                         KProgramState::GetInstance(1)->SaveToFile(stateFile);
+                         KProgramState::StartUp()->SaveToFile(stateFile);
                      }},
                     failures);
     }

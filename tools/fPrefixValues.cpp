@@ -129,7 +129,7 @@ void TprefixValuesFrm::TranslateTexts()
 
 void TprefixValuesFrm::UpdateUseEnabled()
 {
-    ui->useBtn->setEnabled(KProgramState::GetInstance(0)->NumeralSystem == 2);
+    ui->useBtn->setEnabled(KProgramState::Current()->NumeralSystem == NumeralSystem::Decimal);
 }
 
 void TprefixValuesFrm::UsePrefix()

@@ -63,7 +63,7 @@ void TQuadraticEquationFrm::calculateBtnClick()
         ui->x1Edt->setText(TResultFormater::FormatResult(roots.X1));
         ui->x2Edt->setText(TResultFormater::FormatResult(roots.X2));
     } else {
-        const quint8 decimals = KProgramState::GetInstance(0)->Decimals;
+        const quint8 decimals = KProgramState::Current()->Decimals;
         QString text;
         ComplexToStrDecimals(TComplex{roots.Re, roots.Im, false}, decimals, text);
         ui->x1Edt->setText(text);

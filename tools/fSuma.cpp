@@ -135,11 +135,11 @@ void TsumaFrm::ShowIncorrectValue(QLineEdit *edit)
 
 void TsumaFrm::SendResult(Extended value)
 {
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     const quint8 radix = quint8(state->GetRadix());
     QString display;
     QString answer;
-    if (state->NumberSet == 1) {
+    if (state->NumberSet == NumberSet::Complex) {
         // A real value is a complex one; the answer keeps the complex form
         // the complex evaluator reads.
         TComplex z;
@@ -183,15 +183,15 @@ bool TsumaFrm::CanCalculate(const QString &expr, const QString &name)
     TCalculationError err;
     KMainProgram *program = KMainProgram::Instance();
     // The terms are real numbers; a residue modulo m cannot be made of them.
-    if (KProgramState::GetInstance(0)->NumberSet == 2) {
-        SetErrorCode(err, 14);
+    if (KProgramState::Current()->NumberSet == NumberSet::Modulo) {
+        SetErrorCode(err, ErrorCode::RealFunctionOnly);
         program->ReportError(err);
         hide();
         return false;
     }
     program->RegisterVariables(expr, name);
     program->CheckVariableValues(expr, err, name);
-    if (err.ErrorCode != 0) {
+    if (err.ErrorCode != ErrorCode::None) {
         // A value missing, unreadable or unfit for the number set: the
         // variables window lets the user mend it.
         program->ReportError(err);
@@ -261,14 +261,14 @@ void TsumaFrm::vypocetBtnClick()
 
 void TsumaFrm::Finish(TCalculationError err)
 {
-    if (err.ErrorCode == 0) {
+    if (err.ErrorCode == ErrorCode::None) {
         try {
             SendResult(Calc.Result);
         } catch (...) {
             ClassifyCurrentException(err);
         }
     }
-    if (err.ErrorCode != 0)
+    if (err.ErrorCode != ErrorCode::None)
         KMainProgram::Instance()->ReportError(err);
     hide();
 }

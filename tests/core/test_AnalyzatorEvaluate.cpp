@@ -43,14 +43,14 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
         ExpressionValid = true;
     }
     void TearDown() override
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
         ExpressionValid = true;
         RealPreprocessed = false;
@@ -282,7 +282,7 @@ TEST_F(Evaluate, OperatorFaultsCloseTheGateUntilTheNextCheck)
     EXPECT_FALSE(ExpressionValid);
     // A further evaluation without a new check touches nothing.
     TCalculationError untouched;
-    untouched.ErrorCode = 7;
+    untouched.ErrorCode = TErrorCode(7);
     QString v = QStringLiteral("old");
     RealPreprocessed = false;
     EvaluateReal(QStringLiteral("1+1"), untouched, FunctionNames(), v);
@@ -376,7 +376,7 @@ TEST_F(Evaluate, PreparedExpressionEvaluatedPerValue)
     QString prepared = QStringLiteral("x^2*sin(x)+1/x");
     PrepareExpression(prepared, QStringLiteral("x"));
     EXPECT_EQ(prepared, QStringLiteral("[x]^[2]*sin([x])+[1]/[x]+[0]"));
-    KProgramState::GetInstance(0)->AngleMode = 1;
+    KProgramState::Current()->AngleMode = AngleMode::Radians;
     RealPreprocessed = true;
     for (const char16_t *x : {u"2", u"-1.5", u"0.25"}) {
         QString text = prepared;
@@ -673,7 +673,7 @@ TEST_F(Evaluate, NumberTokens)
     EXPECT_EQ(FunctionResultToToken(123456789012345678.0L), QStringLiteral("[123456789012345678]"));
     EXPECT_EQ(NumberToToken(9007199254740993.0L), QStringLiteral("[9.00719925474099E15]"));
     // Outside decimal a whole number keeps every digit, up to the 64-bit range.
-    KProgramState::GetInstance(0)->NumeralSystem = 3;
+    KProgramState::Current()->NumeralSystem = NumeralSystem::Hexadecimal;
     EXPECT_EQ(NumberToToken(9007199254740993.0L), QStringLiteral("[9007199254740993]"));
     EXPECT_EQ(NumberToToken(-9223372036854775807.0L), QStringLiteral("[-9223372036854775807]"));
     EXPECT_EQ(FunctionResultToToken(4611686018427387905.0L), QStringLiteral("[4611686018427387905]"));
@@ -805,8 +805,8 @@ TEST_F(Evaluate, PlainArithmeticGivesThePassesResults)
     const std::tuple<QChar, quint8, quint8> settings[] = {{u'.', 0, 2}, {u',', 1, 2}, {u'.', 2, 2}, {u'.', 0, 3}};
     for (const auto &[separator, angles, system] : settings) {
         DecimalSeparator = separator;
-        KProgramState::GetInstance(0)->AngleMode = angles;
-        KProgramState::GetInstance(0)->NumeralSystem = system;
+        KProgramState::Current()->AngleMode = TAngleMode(angles);
+        KProgramState::Current()->NumeralSystem = TNumeralSystem(system);
         PlainArithmeticWriter writer(separator.unicode() + angles + system);
         PlainComparison both;
         for (int i = 0; i < 20000 && !HasFailure(); ++i) {

@@ -17,18 +17,18 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
     }
     void TearDown() override
     {
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
         ExpressionValid = true;
         RealPreprocessed = false;
     }
 
-    static void SetAngleMode(quint8 mode) { KProgramState::GetInstance(0)->AngleMode = mode; }
+    static void SetAngleMode(quint8 mode) { KProgramState::Current()->AngleMode = TAngleMode(mode); }
 
     // The value the evaluator shows for a typed text.
     static QString Shown(const QString &text, int *code = nullptr, TCalculationError *error = nullptr)

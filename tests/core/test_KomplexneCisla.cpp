@@ -127,9 +127,9 @@ TEST_F(ComplexNumbers, WritesTokens)
 
     // Outside decimal a whole part keeps every digit.
     EXPECT_EQ(Token(4611686018427387905.0L, 0), u"[4.61168601842739E18]");
-    KProgramState::GetInstance(0)->NumeralSystem = 3;
+    KProgramState::Current()->NumeralSystem = NumeralSystem::Hexadecimal;
     EXPECT_EQ(Token(4611686018427387905.0L, -1152921504606846977.0L), u"[4611686018427387905-j1152921504606846977]");
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
 
     UseUnitAfter();
     EXPECT_EQ(Token(3, 4), u"[3+4i]");

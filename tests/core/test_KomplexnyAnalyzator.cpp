@@ -21,7 +21,7 @@ class ComplexAnalyzer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KProgramState::GetInstance(0)->NumberSet = 1;
+        KProgramState::Current()->NumberSet = NumberSet::Complex;
         ImaginaryUnit = u'j';
         ImaginaryUnitChar = u'j';
         ImaginaryUnitFirst = true;
@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         ImaginaryUnit = u'j';
         ImaginaryUnitChar = u'j';
         ImaginaryUnitFirst = true;

@@ -22,12 +22,12 @@ class ModuloAnalyzer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KProgramState::GetInstance(0)->NumberSet = 2;
+        KProgramState::Current()->NumberSet = NumberSet::Modulo;
         Modulus = 7;
     }
     void TearDown() override
     {
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         Modulus = 5;
     }
 };

@@ -16,12 +16,12 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
     }
     void TearDown() override
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
     }
 };
 
@@ -144,7 +144,7 @@ TEST_F(Bases, ConvertExpressionBase)
     for (const Case &c : cases) {
         QString s = QString::fromUtf16(c.in);
         TCalculationError err;
-        err.ErrorCode = 99;
+        err.ErrorCode = TErrorCode(99);
         ConvertExpressionBase(c.from, c.to, c.extra, s, err);
         EXPECT_EQ(err.ErrorCode, 0) << QString::fromUtf16(c.in).toStdString();
         EXPECT_EQ(s, QString::fromUtf16(c.out)) << QString::fromUtf16(c.in).toStdString();
@@ -231,7 +231,7 @@ TEST_F(Bases, AnExpressionThatWouldReadOtherwiseIsNotConverted)
     }
     // In the complex and modulo sets an operator word is a name like any
     // other, and a number after it stays apart.
-    KProgramState::GetInstance(0)->NumberSet = 2;
+    KProgramState::Current()->NumberSet = NumberSet::Modulo;
     QString s = QStringLiteral("modff");
     TCalculationError err;
     ConvertExpressionBase(16, 10, QChar(0), s, err);

@@ -42,7 +42,7 @@ protected:
     {
         KProgramSettings::Instance()->SetDefaults();
         KProgramSettings::Instance()->SetDecimalSeparator(1);
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
         Constants.Clear();
         Constants.Add(QStringLiteral("$pi"), QStringLiteral("3.14159265358979"));
@@ -56,15 +56,15 @@ protected:
     void TearDown() override
     {
         ConstantItems = nullptr;
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         KProgramSettings::Instance()->SetDefaults();
         TVariableManager::Instance()->Clear();
     }
     TCalculationOutcome Run(const Case &c)
     {
-        KProgramState *s = KProgramState::GetInstance(0);
-        s->NumberSet = quint8(c.NumberSet);
-        s->NumeralSystem = quint8(c.NumeralSystem);
+        KProgramState *s = KProgramState::Current();
+        s->NumberSet = TNumberSet(c.NumberSet);
+        s->NumeralSystem = TNumeralSystem(c.NumeralSystem);
         s->Fractions = c.Fractions;
         TVariableManager::Instance()->Clear();
         for (const QString &v : QString::fromUtf8(c.Variables).split(u';', Qt::SkipEmptyParts))
@@ -266,7 +266,7 @@ TEST_F(Road, OfSeveralFaultsThePassOrderTellsWhichIsShown)
 
 TEST_F(Road, SuccessSetsAnswerAndFailureLeavesItAlone)
 {
-    KProgramState *s = KProgramState::GetInstance(0);
+    KProgramState *s = KProgramState::Current();
     TCalculationOutcome ok = Run({.Input = "2+3"});
     ASSERT_TRUE(ok.Ok());
     EXPECT_EQ(s->Ans, QStringLiteral("5"));
@@ -286,11 +286,11 @@ TEST_F(Road, SuccessSetsAnswerAndFailureLeavesItAlone)
 
 TEST_F(Road, TheAnswerKeepsItsValueAcrossNumeralSystems)
 {
-    KProgramState *s = KProgramState::GetInstance(0);
+    KProgramState *s = KProgramState::Current();
     // As the controller changes the system: the system and places first.
     const auto switchTo = [s](quint8 system) {
         const quint8 from = quint8(s->GetRadix());
-        s->NumeralSystem = system;
+        s->NumeralSystem = TNumeralSystem(system);
         s->Decimals = DigitCountForBase(from, quint8(s->GetRadix()), s->Decimals);
         return ConvertAnswerBase(from, ImaginaryUnit);
     };
@@ -374,8 +374,8 @@ TEST_F(Road, LongInputsGiveTheirResults)
     };
     // clang-format on
     for (const LongCase &c : cases) {
-        KProgramState *state = KProgramState::GetInstance(0);
-        state->NumberSet = quint8(c.numberSet);
+        KProgramState *state = KProgramState::Current();
+        state->NumberSet = TNumberSet(c.numberSet);
         state->Fractions = c.fractions;
         state->ModuloBase = 97;
         const TCalculationOutcome out = CalculateExpression(c.input);
@@ -409,18 +409,18 @@ TEST_F(Road, WithoutConstantListEveryDollarNameIsUnknown)
 TEST_F(Road, HandOverChecksEmptyTextSyntaxAndConvertsToDecimal)
 {
     QString blank = QStringLiteral("   ");
-    EXPECT_EQ(CheckHandOverExpression(blank, 34, false).Error.ErrorCode, 34);
+    EXPECT_EQ(CheckHandOverExpression(blank, ErrorCode::NoExpression, false).Error.ErrorCode, 34);
     QString bad = QStringLiteral("2+");
-    EXPECT_EQ(CheckHandOverExpression(bad, 33, false).Error.ErrorCode, 3);
-    KProgramState::GetInstance(0)->NumeralSystem = 3;
+    EXPECT_EQ(CheckHandOverExpression(bad, ErrorCode::NoFunction, false).Error.ErrorCode, 3);
+    KProgramState::Current()->NumeralSystem = NumeralSystem::Hexadecimal;
     QString hex = QStringLiteral("x*ff");
-    EXPECT_TRUE(CheckHandOverExpression(hex, 33, true).Ok());
+    EXPECT_TRUE(CheckHandOverExpression(hex, ErrorCode::NoFunction, true).Ok());
     EXPECT_EQ(hex, QStringLiteral("x*255"));
     QString constant = QStringLiteral("$ab*ff");
-    EXPECT_TRUE(CheckHandOverExpression(constant, 33, false).Ok());
+    EXPECT_TRUE(CheckHandOverExpression(constant, ErrorCode::NoFunction, false).Ok());
     EXPECT_EQ(constant, QStringLiteral("$ab*255"));
     QString withVariable = QStringLiteral("x*y");
-    const THandOverCheck check = CheckHandOverExpression(withVariable, 33, true);
+    const THandOverCheck check = CheckHandOverExpression(withVariable, ErrorCode::NoFunction, true);
     EXPECT_EQ(check.Error.ErrorCode, 15);
     EXPECT_TRUE(check.VariableValueMissing);
     EXPECT_TRUE(TVariableManager::Instance()->Exists(QStringLiteral("y")));
@@ -443,7 +443,7 @@ TEST_F(Road, VariableValuesAreCheckedInTheOrderOfTheWalkOverTheText)
         return int((seed >> 8) % quint32(n));
     };
     for (int round = 0; round < 3000; ++round) {
-        KProgramState::GetInstance(0)->NumberSet = quint8(round % 3);
+        KProgramState::Current()->NumberSet = TNumberSet(round % 3);
         TVariableManager::Instance()->Clear();
         for (const char *name : {"x", "y", "xy", "ab", "e", "j2", "b", "ee", "log"})
             if (random(5) != 0)
@@ -529,7 +529,7 @@ TEST_F(Road, PreviewTextIsTheTypedTextWithItsMultiplicationSignsOrAMark)
         {"e^(x)", "e^*(x)", 1},
     };
     for (const auto &c : cases) {
-        KProgramState::GetInstance(0)->NumberSet = quint8(c.NumberSet);
+        KProgramState::Current()->NumberSet = TNumberSet(c.NumberSet);
         EXPECT_EQ(PreviewText(QString::fromUtf8(c.Input)), QString::fromUtf8(c.Preview))
             << c.Input << " in number set " << c.NumberSet;
     }

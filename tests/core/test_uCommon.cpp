@@ -30,13 +30,13 @@ class Common : public ::testing::Test
 protected:
     void TearDown() override
     {
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
         ConstantItems = nullptr;
         ImaginaryUnitChar = QChar(u'j');
         DecimalSeparator = savedSeparator;
     }
-    static void numberSet(quint8 set) { KProgramState::GetInstance(0)->NumberSet = set; }
+    static void numberSet(quint8 set) { KProgramState::Current()->NumberSet = TNumberSet(set); }
     static void variables(std::initializer_list<const char *> lines)
     {
         TVariableManager::Instance()->Clear();
@@ -141,7 +141,7 @@ TEST_F(Common, CheckBracketsReportsTheFirstFault)
     }
 
     TCalculationError kept;
-    kept.ErrorCode = 12;
+    kept.ErrorCode = TErrorCode(12);
     kept.ErrorStart = 4;
     kept.ErrorEnd = 7;
     CheckBrackets(QStringLiteral("sin((1)+2)"), QStringLiteral("sin ((1)+2)"), kept);
@@ -852,7 +852,7 @@ TEST_F(Common, SubstituteVariablesMatchesPassesOverTheText)
 // variable; anything else made of other letters is, in real mode.
 TEST_F(Common, FunctionNamesAndTheirDigitFormsAreNoVariables)
 {
-    KProgramState::GetInstance(0)->NumberSet = 0;
+    KProgramState::Current()->NumberSet = NumberSet::Real;
     const TStringList &names = FunctionNames();
     auto functionLike = [&names](const QString &token) {
         const QString t = token.toLower();

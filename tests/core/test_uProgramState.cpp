@@ -23,20 +23,20 @@ class ProgramState : public ::testing::Test
 protected:
     void TearDown() override
     {
-        KProgramState::GetInstance(0)->SetDefaults();
-        KProgramState::GetInstance(1)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
+        KProgramState::StartUp()->SetDefaults();
     }
-    KProgramState *live() { return KProgramState::GetInstance(0); }
+    KProgramState *live() { return KProgramState::Current(); }
     TempProgramDir dir;
 };
 
 void fill(KProgramState *s)
 {
     s->JustCalculated = true;
-    s->NumberSet = 2;
+    s->NumberSet = NumberSet::Modulo;
     s->ModuloBase = 17;
-    s->AngleMode = 2;
-    s->NumeralSystem = 3;
+    s->AngleMode = AngleMode::Grads;
+    s->NumeralSystem = NumeralSystem::Hexadecimal;
     s->Ans = QStringLiteral("[42]");
     s->LastExpression = QStringLiteral("6*7");
     s->Hyp = true;
@@ -48,12 +48,12 @@ void fill(KProgramState *s)
 
 TEST_F(ProgramState, TwoInstancesWithDefaults)
 {
-    KProgramState *a = KProgramState::GetInstance(0);
-    KProgramState *b = KProgramState::GetInstance(1);
+    KProgramState *a = KProgramState::Current();
+    KProgramState *b = KProgramState::StartUp();
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
-    EXPECT_EQ(KProgramState::GetInstance(0), a);
+    EXPECT_EQ(KProgramState::Current(), a);
     EXPECT_EQ(KProgramState::GetInstance(2), nullptr);
     EXPECT_EQ(KProgramState::GetInstance(255), nullptr);
 
@@ -73,7 +73,7 @@ TEST_F(ProgramState, TwoInstancesWithDefaults)
 
 TEST_F(ProgramState, AssignCopiesEveryFieldButNotFromItself)
 {
-    KProgramState *start = KProgramState::GetInstance(1);
+    KProgramState *start = KProgramState::StartUp();
     fill(start);
     live()->Assign(1);
     EXPECT_TRUE(live()->JustCalculated);
@@ -101,7 +101,7 @@ TEST_F(ProgramState, Radix)
         int radix;
     } cases[] = {{0, 2}, {1, 8}, {2, 10}, {3, 16}, {4, 10}, {255, 10}};
     for (const auto &c : cases) {
-        live()->NumeralSystem = c.system;
+        live()->NumeralSystem = TNumeralSystem(c.system);
         EXPECT_EQ(live()->GetRadix(), c.radix) << int(c.system);
     }
 }
@@ -132,9 +132,9 @@ TEST_F(ProgramState, LoadTakesValuesInRangeKeyByKey)
     };
     for (const Case &c : cases) {
         KProgramState *s = live();
-        s->NumberSet = 1;
-        s->AngleMode = 2;
-        s->NumeralSystem = 1;
+        s->NumberSet = NumberSet::Complex;
+        s->AngleMode = AngleMode::Grads;
+        s->NumeralSystem = NumeralSystem::Octal;
         s->ModuloBase = 9;
         s->Hyp = true;
         s->Fractions = false;
@@ -183,7 +183,7 @@ TEST_F(ProgramState, SaveWritesTheSavedFieldsInOrderAndRoundTrips)
     EXPECT_FALSE(dir.read("programState.ini").contains("42"));
     EXPECT_FALSE(dir.read("programState.ini").contains("6*7"));
 
-    KProgramState *start = KProgramState::GetInstance(1);
+    KProgramState *start = KProgramState::StartUp();
     start->LoadFromFile(name);
     EXPECT_EQ(start->NumberSet, 2);
     EXPECT_EQ(start->ModuloBase, 17);

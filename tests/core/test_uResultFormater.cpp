@@ -21,13 +21,13 @@ protected:
     {
         KProgramSettings::Instance()->SetDefaults();
         KProgramSettings::Instance()->SetDecimalSeparator(1);
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
     }
     void TearDown() override
     {
         KProgramSettings::Instance()->SetDefaults();
         KProgramSettings::Instance()->SetDecimalSeparator(0);
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
     }
 };
 
@@ -50,7 +50,7 @@ TEST_F(ResultFormater, FollowsDecimalPlacesAndNotation)
         {0.00025L, 6, true, "2.5E-4"},
     };
     for (const auto &c : cases) {
-        KProgramState::GetInstance(0)->Decimals = quint8(c.decimals);
+        KProgramState::Current()->Decimals = quint8(c.decimals);
         KProgramSettings::Instance()->ScientificNotation = c.scientific;
         EXPECT_EQ(TResultFormater::FormatResult(c.value), QString::fromLatin1(c.text)) << c.text;
     }

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         TGUIManager::Instance()->SetMainForm(&Main);
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         Window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
     }
@@ -93,7 +93,7 @@ TEST_F(HistoryWindow, UsePutsExpressionIntoTheInputAndResultOnTheDisplay)
         QTest::mouseClick(Button("BtnPouzit"), Qt::LeftButton);
         EXPECT_EQ(Main.Input, c.Input) << c.Line;
         EXPECT_EQ(Main.Result, c.Result) << c.Line;
-        EXPECT_EQ(KProgramState::GetInstance(0)->LastExpression, c.Input) << c.Line;
+        EXPECT_EQ(KProgramState::Current()->LastExpression, c.Input) << c.Line;
     }
 }
 

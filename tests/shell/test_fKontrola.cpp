@@ -140,7 +140,7 @@ TEST(SelfTestRun, LeavesTheCalculatorAsItWas)
     TVariableManager::Instance()->SetValue("x", "2");
     TVariableManager::Instance()->SetValue("z", "");
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    const KProgramState *state = KProgramState::GetInstance(0);
+    const KProgramState *state = KProgramState::Current();
     THistoryModel *history = KMainProgram::Instance()->History();
     const int historyLines = history->Count();
     ASSERT_GE(historyLines, 1);
@@ -232,7 +232,7 @@ TEST(SelfTestWindow, ALongListLeavesTheWindowAnswering)
     bool servedWhileBusy = false;
     QTimer::singleShot(0, &window, [&] {
         servedWhileBusy = window.Busy();
-        KProgramState::GetInstance(0)->AngleMode = 1;
+        KProgramState::Current()->AngleMode = AngleMode::Radians;
         TVariableManager::Instance()->SetValue("x", "4");
     });
     while (window.Busy())
@@ -241,7 +241,7 @@ TEST(SelfTestWindow, ALongListLeavesTheWindowAnswering)
     EXPECT_EQ(window.nespravneVle()->Strings(), direct);
     EXPECT_EQ(LabelText(window, "Label2"), QStringLiteral("Nespravne (%1):").arg(direct.size()));
     // The user's own changes are still there.
-    EXPECT_EQ(KProgramState::GetInstance(0)->AngleMode, 1);
+    EXPECT_EQ(KProgramState::Current()->AngleMode, 1);
     EXPECT_EQ(TVariableManager::Instance()->Variables.Text(), "x=4\r\n");
     ResetEngineState();
 }

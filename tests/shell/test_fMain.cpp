@@ -220,7 +220,7 @@ TEST_F(MainWindow, EscapeClearsInputAndResult)
     QTest::keyClick(Input, Qt::Key_Escape);
     EXPECT_EQ(Text(), QString());
     EXPECT_EQ(Display(), QString());
-    EXPECT_EQ(KProgramState::GetInstance(0)->LastExpression, QString());
+    EXPECT_EQ(KProgramState::Current()->LastExpression, QString());
 }
 
 // ------------------------------------------------------ result and errors
@@ -276,7 +276,7 @@ TEST_F(MainWindow, OperatorAfterCalculationContinuesFromTheAnswer)
     };
     for (const auto &c : cases) {
         Form->SetInput(QStringLiteral("2-7"));
-        KProgramState *s = KProgramState::GetInstance(0);
+        KProgramState *s = KProgramState::Current();
         s->Ans = QString::fromLatin1(c.ans);
         s->JustCalculated = true;
         Click(c.key);
@@ -298,7 +298,7 @@ TEST_F(MainWindow, OperatorAfterCalculationContinuesTheExpression)
     };
     for (const auto &c : cases) {
         Form->SetInput(QStringLiteral("2+3"));
-        KProgramState::GetInstance(0)->JustCalculated = true;
+        KProgramState::Current()->JustCalculated = true;
         Click(c.key);
         EXPECT_EQ(Text(), QString::fromLatin1(c.expected)) << c.key;
     }
@@ -306,7 +306,7 @@ TEST_F(MainWindow, OperatorAfterCalculationContinuesTheExpression)
 
 TEST_F(MainWindow, NoContinuationForPlainKeysOrWithTheSettingOff)
 {
-    KProgramState *s = KProgramState::GetInstance(0);
+    KProgramState *s = KProgramState::Current();
     Form->SetInput(QStringLiteral("2+3"));
     Form->ShowResult(QStringLiteral("5"));
     s->Ans = QStringLiteral("5");
@@ -338,7 +338,7 @@ TEST_F(MainWindow, TrigonometricKeysFollowTheHyperbolicToggle)
         auto *hyp = Form->findChild<QAbstractButton *>(QStringLiteral("CheckBoxHyp"));
         if (hyp->isChecked() != c.hyp)
             QTest::mouseClick(hyp, Qt::LeftButton, {}, QPoint(5, hyp->height() / 2));
-        ASSERT_EQ(KProgramState::GetInstance(0)->Hyp, c.hyp);
+        ASSERT_EQ(KProgramState::Current()->Hyp, c.hyp);
         Click(c.key);
         EXPECT_EQ(Text(), QString::fromLatin1(c.expected)) << c.key << c.hyp;
     }
@@ -434,7 +434,7 @@ TEST_F(MainWindow, AnswerKeyInsertsTheAnswerAsOneOperand)
         {"1 / 3", "6/", "6/(1 / 3)"}, {"-2 / 3", "2^", "2^(-2 / 3)"}, {"1 234 / 5", "2*", "2*(1 234 / 5)"},
     };
     for (const auto &c : cases) {
-        KProgramState::GetInstance(0)->Ans = QLatin1String(c.ans);
+        KProgramState::Current()->Ans = QLatin1String(c.ans);
         Form->SetInput(QLatin1String(c.input));
         Click("BtnANS");
         EXPECT_EQ(Text(), QLatin1String(c.inserted)) << c.ans;
@@ -493,8 +493,8 @@ TEST_F(MainWindow, KeysAreAvailableByNumberSetAndNumeralSystem)
     for (const auto &c : cases) {
         Click(sets[c.set]);
         Click(systems[c.system]);
-        ASSERT_EQ(KProgramState::GetInstance(0)->NumberSet, c.set);
-        ASSERT_EQ(KProgramState::GetInstance(0)->NumeralSystem, c.system);
+        ASSERT_EQ(KProgramState::Current()->NumberSet, c.set);
+        ASSERT_EQ(KProgramState::Current()->NumeralSystem, c.system);
         EXPECT_EQ(Key(c.key)->isEnabled(), c.enabled) << c.key << " set " << c.set << " system " << c.system;
     }
     // The modulus control only in modulo arithmetic; the input always.
@@ -557,10 +557,10 @@ TEST_F(MainWindow, ModulusStepsFromPrimeToPrime)
         {5, +1, 7}, {7, +1, 11}, {11, -1, 7}, {89, +1, 97}, {97, +1, 97}, {3, -1, 2}, {2, -1, 2},
     };
     for (const auto &c : cases) {
-        KProgramState::GetInstance(0)->ModuloBase = quint8(c.from);
+        KProgramState::Current()->ModuloBase = quint8(c.from);
         Form->RestoreState();
         QTest::mouseClick(c.direction > 0 ? updown->UpButton() : updown->DownButton(), Qt::LeftButton);
-        EXPECT_EQ(KProgramState::GetInstance(0)->ModuloBase, c.to) << c.from;
+        EXPECT_EQ(KProgramState::Current()->ModuloBase, c.to) << c.from;
         EXPECT_EQ(updown->Position(), c.to);
         if (c.to != c.from)
             EXPECT_EQ(Key("sbModulo")->text(), QStringLiteral("Z (%1)").arg(c.to));
@@ -582,7 +582,7 @@ TEST_F(MainWindow, ModulusAndPrecisionStepByTheKeyboard)
     QTest::keyClick(modulus, Qt::Key_Up);
     QTest::keyClick(modulus, Qt::Key_Up);
     QTest::keyClick(modulus, Qt::Key_Down);
-    EXPECT_EQ(KProgramState::GetInstance(0)->ModuloBase, 7);
+    EXPECT_EQ(KProgramState::Current()->ModuloBase, 7);
     EXPECT_EQ(Key("sbModulo")->text(), QStringLiteral("Z (7)"));
 
     Click("sbRealne");
@@ -591,40 +591,44 @@ TEST_F(MainWindow, ModulusAndPrecisionStepByTheKeyboard)
     QTest::keyClick(Key("CheckBoxZlomky"), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), precision);
     QTest::keyClick(precision, Qt::Key_Up);
-    EXPECT_EQ(KProgramState::GetInstance(0)->Decimals, 7);
+    EXPECT_EQ(KProgramState::Current()->Decimals, 7);
     EXPECT_EQ(precision->text(), QStringLiteral("7"));
     QTest::keyClick(precision, Qt::Key_Down);
     QTest::keyClick(precision, Qt::Key_Down);
-    EXPECT_EQ(KProgramState::GetInstance(0)->Decimals, 5);
+    EXPECT_EQ(KProgramState::Current()->Decimals, 5);
     EXPECT_EQ(precision->text(), QStringLiteral("5"));
 }
 
 TEST_F(MainWindow, ModeButtonsSetTheStateAndBoldTheDownOne)
 {
     Click("sbRad");
-    EXPECT_EQ(KProgramState::GetInstance(0)->AngleMode, 1);
+    EXPECT_EQ(KProgramState::Current()->AngleMode, 1);
     EXPECT_TRUE(Key("sbRad")->font().bold());
     EXPECT_FALSE(Key("sbDeg")->font().bold());
     Click("sbKomplexne");
-    EXPECT_EQ(KProgramState::GetInstance(0)->NumberSet, 1);
+    EXPECT_EQ(KProgramState::Current()->NumberSet, 1);
     auto *up = Form->findChild<TUpDown *>(QStringLiteral("UpDownDesM"));
     QTest::mouseClick(up->UpButton(), Qt::LeftButton);
-    EXPECT_EQ(KProgramState::GetInstance(0)->Decimals, 7);
+    EXPECT_EQ(KProgramState::Current()->Decimals, 7);
     EXPECT_EQ(Form->findChild<QLineEdit *>(QStringLiteral("EditDesM"))->text(), QStringLiteral("7"));
 }
 
 TEST_F(MainWindow, ModeButtonsChangeTheModeHoweverTheyArePressed)
 {
+    using TField = int (*)(const KProgramState &);
+    const TField system = [](const KProgramState &s) { return int(s.NumeralSystem); };
+    const TField angle = [](const KProgramState &s) { return int(s.AngleMode); };
+    const TField set = [](const KProgramState &s) { return int(s.NumberSet); };
     // clang-format off
-    const struct { const char *button, *other; quint8 KProgramState::*field; quint8 value; } cases[] = {
-        {"sbHex", "sbDec", &KProgramState::NumeralSystem, 3}, {"sbOct", "sbDec", &KProgramState::NumeralSystem, 1},
-        {"sbBin", "sbDec", &KProgramState::NumeralSystem, 0}, {"sbDec", "sbHex", &KProgramState::NumeralSystem, 2},
-        {"sbRad", "sbDeg", &KProgramState::AngleMode, 1},     {"sbGrad", "sbDeg", &KProgramState::AngleMode, 2},
-        {"sbDeg", "sbRad", &KProgramState::AngleMode, 0},     {"sbKomplexne", "sbRealne", &KProgramState::NumberSet, 1},
-        {"sbModulo", "sbRealne", &KProgramState::NumberSet, 2}, {"sbRealne", "sbModulo", &KProgramState::NumberSet, 0},
+    const struct { const char *button, *other; TField field; int value; } cases[] = {
+        {"sbHex", "sbDec", system, 3}, {"sbOct", "sbDec", system, 1},
+        {"sbBin", "sbDec", system, 0}, {"sbDec", "sbHex", system, 2},
+        {"sbRad", "sbDeg", angle, 1},     {"sbGrad", "sbDeg", angle, 2},
+        {"sbDeg", "sbRad", angle, 0},     {"sbKomplexne", "sbRealne", set, 1},
+        {"sbModulo", "sbRealne", set, 2}, {"sbRealne", "sbModulo", set, 0},
     };
     // clang-format on
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     const auto press = [](QAbstractButton *button, const QString &how) {
         if (how == QLatin1String("Space")) {
             button->setFocus();
@@ -648,12 +652,12 @@ TEST_F(MainWindow, ModeButtonsChangeTheModeHoweverTheyArePressed)
         ways << QStringLiteral("Space") << QStringLiteral("click()");
         for (const QString &how : std::as_const(ways)) {
             Click(c.other);
-            ASSERT_NE(state->*c.field, c.value) << c.button;
+            ASSERT_NE(c.field(*state), c.value) << c.button;
             press(button, how);
             // A press action may click after a moment, as a pressed key would.
-            for (int waited = 0; state->*c.field != c.value && waited < 1000; waited += 10)
+            for (int waited = 0; c.field(*state) != c.value && waited < 1000; waited += 10)
                 QTest::qWait(10);
-            EXPECT_EQ(state->*c.field, c.value) << c.button << " " << how.toStdString();
+            EXPECT_EQ(c.field(*state), c.value) << c.button << " " << how.toStdString();
             EXPECT_TRUE(button->isChecked() && button->font().bold()) << c.button << " " << how.toStdString();
             EXPECT_FALSE(Key(c.other)->isChecked() || Key(c.other)->font().bold())
                 << c.button << " " << how.toStdString();
@@ -673,7 +677,7 @@ TEST_F(MainWindow, TheModeButtonAlreadyDownRunsItsHandlerOnceMore)
     Click("sbHex");
     Click("BtnC");
     Type(QStringLiteral("FF"));
-    KProgramState::GetInstance(0)->Ans = QStringLiteral("1F");
+    KProgramState::Current()->Ans = QStringLiteral("1F");
     Form->RestoreState();
     EXPECT_EQ(Display(), QString());
     Click("sbHex");
@@ -1007,10 +1011,10 @@ TEST_F(MainWindow, TheHintOfAKeyWithAShortcutNamesItInEveryLanguage)
 TEST_F(MainWindow, AlgebraicExponentialKeySwitchesTheAnswersForm)
 {
     Click("sbKomplexne");
-    KProgramState::GetInstance(0)->Ans = QStringLiteral("(3+j4)");
+    KProgramState::Current()->Ans = QStringLiteral("(3+j4)");
     Click("BtnAE");
     EXPECT_EQ(Display(), QStringLiteral("  5e^j53.130 102"));
-    EXPECT_TRUE(KProgramState::GetInstance(0)->Ans.startsWith(QStringLiteral("(5e^j53.13010235")));
+    EXPECT_TRUE(KProgramState::Current()->Ans.startsWith(QStringLiteral("(5e^j53.13010235")));
     Click("BtnAE");
     EXPECT_EQ(Display(), QStringLiteral("  3+j4"));
 }

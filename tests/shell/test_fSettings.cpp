@@ -188,7 +188,7 @@ TEST(PreferencesRoundTrip, SettingsAndStartUpStateSurviveARestart)
     window->close();
     TGUIManager::Instance()->ShowForm(FormId::Settings);
     EXPECT_TRUE(window->findChild<QRadioButton *>(QStringLiteral("hexadecimalRbt"))->isChecked());
-    EXPECT_EQ(KProgramState::GetInstance(0)->NumeralSystem, 2); // the running calculator keeps its mode
+    EXPECT_EQ(KProgramState::Current()->NumeralSystem, 2); // the running calculator keeps its mode
     run.Exit();
 
     const QByteArray settings = run.Dir.read("settings.ini"), state = run.Dir.read("programState.ini");
@@ -207,8 +207,8 @@ TEST(PreferencesRoundTrip, SettingsAndStartUpStateSurviveARestart)
 
     run.Start();
     EXPECT_EQ(DecimalSeparator, u',');
-    EXPECT_EQ(KProgramState::GetInstance(0)->NumberSet, 1);
-    EXPECT_EQ(KProgramState::GetInstance(0)->NumeralSystem, 3);
+    EXPECT_EQ(KProgramState::Current()->NumberSet, 1);
+    EXPECT_EQ(KProgramState::Current()->NumeralSystem, 3);
     TGUIManager::Instance()->ShowForm(FormId::Settings);
     window = run.Window<TsettingsFrm>(FormId::Settings);
     for (const char *name :

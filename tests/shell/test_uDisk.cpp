@@ -377,7 +377,7 @@ TEST(Disk, AnExitOnAFullDiskReportsTheFailureAndKeepsEveryFile)
     ASSERT_TRUE(ProgramStartUp());
     KMainProgram::Instance()->AddToHistory(QStringLiteral("2+2 = 4"));
     TVariableManager::Instance()->SetValue("y", "7");
-    KProgramState::GetInstance(0)->NumberSet = 2;
+    KProgramState::Current()->NumberSet = NumberSet::Modulo;
     {
         QFile filler(dir.file("filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

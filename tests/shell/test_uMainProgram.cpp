@@ -106,7 +106,7 @@ TEST_F(Calculator, TypedExpressionAndEnterShowTheResultAndAddAHistoryLine)
     EXPECT_EQ(Display(), QStringLiteral("  14"));
     EXPECT_EQ(ErrorLabel(), QString());
     EXPECT_EQ(History(), QStringList{QStringLiteral("2+3*4 = 14")});
-    KProgramState *s = KProgramState::GetInstance(0);
+    KProgramState *s = KProgramState::Current();
     EXPECT_EQ(s->Ans, QStringLiteral("14"));
     EXPECT_EQ(s->LastExpression, QStringLiteral("2+3*4"));
     EXPECT_TRUE(s->JustCalculated);
@@ -193,7 +193,7 @@ TEST_F(Calculator, DivisionByZeroLeavesAnswerAndHistoryUnchanged)
     Form->SetInput(QStringLiteral("1/0"));
     Enter();
     EXPECT_EQ(ErrorLabel(), QStringLiteral("Illegal operation: Division by zero."));
-    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("5"));
+    EXPECT_EQ(KProgramState::Current()->Ans, QStringLiteral("5"));
     EXPECT_EQ(History(), QStringList{QStringLiteral("2+3 = 5")});
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
     Form->SetInput(QStringLiteral("6*7"));
@@ -208,7 +208,7 @@ TEST_F(Calculator, ComplexResultIsShownWithoutAndKeptWithItsBrackets)
     Type(QStringLiteral("(1+j)*(1+j)+1"));
     Enter();
     EXPECT_EQ(Display(), QStringLiteral("  1+j2"));
-    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("(1+j2)"));
+    EXPECT_EQ(KProgramState::Current()->Ans, QStringLiteral("(1+j2)"));
     EXPECT_EQ(History().last(), QStringLiteral("(1+j)*(1+j)+1 = (1+j2)"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("(1+j2)"));
     // An operator continues from the bracketed answer.
@@ -253,7 +253,7 @@ TEST_F(Calculator, SwitchingToHexadecimalRewritesInputAndAnswer)
     Click("sbHex");
     EXPECT_EQ(Input->toPlainText(), QStringLiteral("FF+1"));
     EXPECT_EQ(Display(), QStringLiteral("  1 00"));
-    KProgramState *s = KProgramState::GetInstance(0);
+    KProgramState *s = KProgramState::Current();
     EXPECT_EQ(s->NumeralSystem, 3);
     EXPECT_EQ(s->Decimals, 5); // 6 decimal places are about 5 hexadecimal ones
     EXPECT_TRUE(s->JustCalculated);
@@ -271,10 +271,10 @@ TEST_F(Calculator, SwitchingToHexadecimalRewritesInputAndAnswer)
 TEST_F(Calculator, SwitchingToBinaryWithTheMostDecimalPlacesCapsThem)
 {
     // 255 decimal places (an edited state file) would need 847 binary ones.
-    KProgramState::GetInstance(0)->Decimals = 255;
+    KProgramState::Current()->Decimals = 255;
     Type(QStringLiteral("3+1"));
     Click("sbBin");
-    KProgramState *s = KProgramState::GetInstance(0);
+    KProgramState *s = KProgramState::Current();
     EXPECT_EQ(s->NumeralSystem, 0);
     EXPECT_EQ(s->Decimals, 255);
     EXPECT_EQ(Input->toPlainText(), QStringLiteral("11+1"));
@@ -282,7 +282,7 @@ TEST_F(Calculator, SwitchingToBinaryWithTheMostDecimalPlacesCapsThem)
 
 TEST_F(Calculator, AnInputThatCannotBeConvertedRefusesTheChangeOfNumeralSystem)
 {
-    KProgramState *s = KProgramState::GetInstance(0);
+    KProgramState *s = KProgramState::Current();
     struct Case
     {
         const char *From, *To, *Input, *Message, *Selected;
@@ -324,14 +324,14 @@ TEST_F(Calculator, TheAnswerComesBackWithItsValueAfterAChangeOfNumeralSystems)
     for (const char *system : {"sbHex", "sbBin", "sbOct", "sbDec"})
         Click(system);
     EXPECT_EQ(Display(), QStringLiteral("  0.333 333"));
-    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("0.333 333"));
+    EXPECT_EQ(KProgramState::Current()->Ans, QStringLiteral("0.333 333"));
     // One too large for base 16 is left out there, and comes back.
     Form->SetInput(QStringLiteral("2^64"));
     Enter();
     Click("sbHex");
     EXPECT_EQ(ErrorLabel(), QStringLiteral("Some numbers could not be converted."));
     EXPECT_EQ(Display(), QString());
-    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QString());
+    EXPECT_EQ(KProgramState::Current()->Ans, QString());
     EXPECT_EQ(Input->toPlainText(), QStringLiteral("2^40"));
     Click("sbDec");
     EXPECT_EQ(Display(), QStringLiteral("  1.84467440737096E19"));
@@ -424,14 +424,14 @@ TEST(ErrorMessages, EveryCodeHasItsEnglishTextAndFillsItsPlaceholders)
         EXPECT_FALSE(KMainProgram::DefaultErrorMessage(code).isEmpty()) << code;
 
     TCalculationError e;
-    e.ErrorCode = 22;
+    e.ErrorCode = TErrorCode(22);
     e.ErrorText = QStringLiteral("x");
     e.ErrorName = QStringLiteral("ln");
     EXPECT_EQ(KMainProgram::ErrorMessage(e), QStringLiteral("Invalid argument of function \"ln\"."));
-    e.ErrorCode = 12;
+    e.ErrorCode = TErrorCode(12);
     e.ErrorText = QStringLiteral("sin");
     EXPECT_EQ(KMainProgram::ErrorMessage(e), QStringLiteral("Function \"sin\" lacks argument"));
-    e.ErrorCode = 28;
+    e.ErrorCode = TErrorCode(28);
     EXPECT_EQ(KMainProgram::ErrorMessage(e),
               QStringLiteral("First parameter (n) of operator \"nad\" must be greater then second (k)."));
 }
@@ -444,16 +444,16 @@ TEST(ErrorMessages, TranslatedMessagesAreFilledToo)
     TProgramTranslator::Instance()->LoadFile(dir.file(QStringLiteral("lang.txt")));
     ASSERT_TRUE(TProgramTranslator::Instance()->IsLoaded());
     TCalculationError e;
-    e.ErrorCode = 19;
+    e.ErrorCode = TErrorCode(19);
     e.ErrorText = QStringLiteral("$g");
     EXPECT_EQ(KMainProgram::ErrorMessage(e), QString::fromUtf8("Neznáma konštanta \"$g\"."));
-    e.ErrorCode = 22;
+    e.ErrorCode = TErrorCode(22);
     e.ErrorText = QStringLiteral("x");
     e.ErrorName = QStringLiteral("#1");
     EXPECT_EQ(KMainProgram::ErrorMessage(e), QStringLiteral("x a #1 a x"));
-    e.ErrorCode = 40; // outside the table: only a translation gives a text
+    e.ErrorCode = TErrorCode(40); // outside the table: only a translation gives a text
     EXPECT_EQ(KMainProgram::ErrorMessage(e), QStringLiteral("Mimo"));
-    e.ErrorCode = 41;
+    e.ErrorCode = TErrorCode(41);
     EXPECT_EQ(KMainProgram::ErrorMessage(e), QString());
     TProgramTranslator::FreeInstance();
 }

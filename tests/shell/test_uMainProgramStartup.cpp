@@ -91,7 +91,7 @@ TEST_F(StartAndExit, RestoresAndSavesStateHistoryAndVariablesWhenAsked)
 
     KMainProgram::Instance()->AddToHistory(QStringLiteral("2+2 = 4"));
     TVariableManager::Instance()->SetValue("y", "7");
-    KProgramState::GetInstance(0)->NumberSet = 2;
+    KProgramState::Current()->NumberSet = NumberSet::Modulo;
     Exit();
 
     EXPECT_EQ(Dir.read("history.dat"), QByteArray("1+1 = 2\r\n2+2 = 4\r\n"));
@@ -136,7 +136,7 @@ TEST_F(StartAndExit, StateFileIsWrittenOnlyWhenTheLastStateIsRemembered)
         if (c.Existed)
             dir.write("programState.ini", old);
         Start();
-        KProgramState::GetInstance(0)->AngleMode = 2;
+        KProgramState::Current()->AngleMode = AngleMode::Grads;
         Exit();
         const QByteArray now = dir.read("programState.ini");
         if (c.Remember) {
@@ -314,10 +314,10 @@ TEST_F(StartAndExit, FilesNotReadWholeAreToldOnceAndWhatTheyHeldIsKept)
         // What could be read is there.
         EXPECT_EQ(History()->Lines(0), "1+1 = 2");
         EXPECT_EQ(TVariableManager::Instance()->GetValue("x"), "5");
-        EXPECT_EQ(KProgramState::GetInstance(0)->NumberSet, 0);
+        EXPECT_EQ(KProgramState::Current()->NumberSet, 0);
 
         KMainProgram::Instance()->AddToHistory(QStringLiteral("2+2 = 4"));
-        KProgramState::GetInstance(0)->AngleMode = 1;
+        KProgramState::Current()->AngleMode = AngleMode::Radians;
         Exit();
         answer.stop();
         EXPECT_EQ(messages.size(), 1) << messages.join(u'|').toStdString(); // nothing more at exit

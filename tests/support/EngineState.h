@@ -15,7 +15,7 @@ inline void ResetEngineState()
     KProgramSettings::Instance()->SetDefaults();
     KProgramSettings::Instance()->SetDecimalSeparator(1);
     DecimalSeparator = u'.';
-    KProgramState::GetInstance(0)->SetDefaults();
+    KProgramState::Current()->SetDefaults();
     TVariableManager::Instance()->Clear();
     ConstantItems = nullptr;
     ExpressionValid = true;

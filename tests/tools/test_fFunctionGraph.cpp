@@ -38,7 +38,7 @@ namespace {
 
 int Evaluations = 0;
 
-quint8 CountingEvaluator(const QString &Prepared, const QString &Name, Extended X, Extended &Y)
+TErrorCode CountingEvaluator(const QString &Prepared, const QString &Name, Extended X, Extended &Y)
 {
     ++Evaluations;
     return EvaluatePreparedAt(Prepared, Name, X, Y);

@@ -80,14 +80,14 @@ TEST_F(PrefixValuesWindow, NothingWithoutASelectedRowOrOutsideTheDecimalSystem)
     QTest::mouseClick(Window.useBtn(), Qt::LeftButton);
     EXPECT_TRUE(Main.Inserted.isEmpty());
 
-    KProgramState::GetInstance(0)->NumeralSystem = 3; // hexadecimal
+    KProgramState::Current()->NumeralSystem = NumeralSystem::Hexadecimal; // hexadecimal
     Window.hide();
     Window.show(); // the state is read again when the window shows
     EXPECT_FALSE(Window.useBtn()->isEnabled());
     DoubleClick(Grid()->FindRow(QStringLiteral("Kilo (k)")));
     EXPECT_TRUE(Main.Inserted.isEmpty());
     // Switched back while the window stays open: using it reads the state.
-    KProgramState::GetInstance(0)->NumeralSystem = 2;
+    KProgramState::Current()->NumeralSystem = NumeralSystem::Decimal;
     DoubleClick(Grid()->FindRow(QStringLiteral("Kilo (k)")));
     EXPECT_EQ(Main.Inserted, QStringList({"1e3"}));
     EXPECT_TRUE(Window.useBtn()->isEnabled());

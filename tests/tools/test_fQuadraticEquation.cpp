@@ -71,7 +71,7 @@ TEST_F(QuadraticEquationWindow, WorkedExamples)
 TEST_F(QuadraticEquationWindow, TheSmallRootKeepsItsDigits)
 {
     // (-b + sqrt(D)) / 2a would lose nearly every digit of -1e-8 here.
-    KProgramState::GetInstance(0)->Decimals = 15;
+    KProgramState::Current()->Decimals = 15;
     Solve("1", "1E8", "1");
     EXPECT_EQ(Edit("x1Edt")->text(), QStringLiteral("-99999999.99999999"));
     EXPECT_EQ(Edit("x2Edt")->text(), QStringLiteral("-0.00000001"));

@@ -188,7 +188,7 @@ TEST_F(SeriesWindow, SumAndProductGoToTheDisplayAndTheAnswer)
         EXPECT_EQ(
             Result(QString::fromLatin1(c.Expr), QString::fromLatin1(c.From), QString::fromLatin1(c.To), c.Product),
             QString::fromLatin1(c.Result));
-        EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QString::fromLatin1(c.Result));
+        EXPECT_EQ(KProgramState::Current()->Ans, QString::fromLatin1(c.Result));
         EXPECT_EQ(Error(), QString());
         // After every calculation that runs the window hides.
         EXPECT_FALSE(SeriesVisible());
@@ -258,10 +258,10 @@ TEST_F(SeriesWindow, LongSeriesAreAskedAboutOrRefused)
 
 TEST_F(SeriesWindow, AnOverflowIsReportedAsTheMainRoadDoes)
 {
-    KProgramState::GetInstance(0)->Ans = QStringLiteral("7");
+    KProgramState::Current()->Ans = QStringLiteral("7");
     Result(QStringLiteral("n^2"), QStringLiteral("1"), QStringLiteral("999"), true);
     EXPECT_EQ(Error(), QStringLiteral("Calculation error: Value too high."));
-    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("7"));
+    EXPECT_EQ(KProgramState::Current()->Ans, QStringLiteral("7"));
     EXPECT_FALSE(SeriesVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -329,21 +329,21 @@ TEST_F(SeriesWindow, AVariableWithoutAValueOpensTheVariablesWindow)
 
 TEST_F(SeriesWindow, TheResultIsWrittenForTheNumberSetAndSystem)
 {
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     // Hexadecimal: the result and the answer in base 16.
-    KMainProgram::Instance()->ChangeBase(3);
+    KMainProgram::Instance()->ChangeBase(NumeralSystem::Hexadecimal);
     ASSERT_EQ(state->NumeralSystem, 3);
     EXPECT_EQ(Result(QStringLiteral("n"), QStringLiteral("0"), QStringLiteral("15")), QStringLiteral("78"));
     EXPECT_EQ(state->Ans, QStringLiteral("78"));
-    KMainProgram::Instance()->ChangeBase(2);
+    KMainProgram::Instance()->ChangeBase(NumeralSystem::Decimal);
 
     // Complex: the answer has the complex evaluator's bracketed form.
-    state->NumberSet = 1;
+    state->NumberSet = NumberSet::Complex;
     EXPECT_EQ(Result(QStringLiteral("n"), QStringLiteral("0"), QStringLiteral("5")), QStringLiteral("15"));
     EXPECT_EQ(state->Ans, QStringLiteral("(15)"));
 
     // Modulo: no residue can be made of real terms; the answer stays.
-    state->NumberSet = 2;
+    state->NumberSet = NumberSet::Modulo;
     Result(QStringLiteral("n"), QStringLiteral("0"), QStringLiteral("5"));
     EXPECT_EQ(Error(), QStringLiteral("This function can only be used over the set of real numbers."));
     EXPECT_EQ(state->Ans, QStringLiteral("(15)"));
@@ -401,7 +401,7 @@ TDirectSeries DirectSeries(const QString &expr, qint64 from, qint64 to)
     QString text;
     calc.Calculate(from, to, text, false, out.Err);
     if (out.Err.ErrorCode == 0)
-        out.Answer = FormatNumber(KProgramState::GetInstance(0)->Decimals, 10, false, calc.Result);
+        out.Answer = FormatNumber(KProgramState::Current()->Decimals, 10, false, calc.Result);
     return out;
 }
 
@@ -415,7 +415,7 @@ void WaitWhileBusy(TsumaFrm *window)
 
 TEST_F(SeriesWindow, ALongSeriesLeavesTheWindowAnsweringAndGivesTheResultOfItsStart)
 {
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     TVariableManager::Instance()->SetValue(QStringLiteral("a"), QStringLiteral("2"));
     const QString expr = LongExpression(QStringLiteral("a*sin(n)/(n+1)"));
     const TDirectSeries direct = DirectSeries(expr, 1, 900);
@@ -434,7 +434,7 @@ TEST_F(SeriesWindow, ALongSeriesLeavesTheWindowAnsweringAndGivesTheResultOfItsSt
     bool servedWhileBusy = false;
     QTimer::singleShot(0, window, [&] {
         servedWhileBusy = window->Busy();
-        state->AngleMode = 1;
+        state->AngleMode = AngleMode::Radians;
         TVariableManager::Instance()->SetValue(QStringLiteral("a"), QStringLiteral("3"));
     });
     WaitWhileBusy(window);
@@ -444,7 +444,7 @@ TEST_F(SeriesWindow, ALongSeriesLeavesTheWindowAnsweringAndGivesTheResultOfItsSt
     EXPECT_EQ(Error(), QString());
     EXPECT_FALSE(SeriesVisible());
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
-    state->AngleMode = 0;
+    state->AngleMode = AngleMode::Degrees;
 }
 
 TEST_F(SeriesWindow, AnErrorInTheMiddleOfALongSeriesIsTheOneOfTheWholeCalculation)
@@ -452,14 +452,14 @@ TEST_F(SeriesWindow, AnErrorInTheMiddleOfALongSeriesIsTheOneOfTheWholeCalculatio
     const QString expr = LongExpression(QStringLiteral("ln(700-n)"));
     const TDirectSeries direct = DirectSeries(expr, 1, 900);
     ASSERT_NE(direct.Err.ErrorCode, 0);
-    KProgramState::GetInstance(0)->Ans = QStringLiteral("7");
+    KProgramState::Current()->Ans = QStringLiteral("7");
     TsumaFrm *window = Open(expr);
     SetBounds(QStringLiteral("1"), QStringLiteral("900"));
     Calculate();
     ASSERT_TRUE(window->Busy());
     WaitWhileBusy(window);
     EXPECT_EQ(Error(), KMainProgram::ErrorMessage(direct.Err));
-    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("7"));
+    EXPECT_EQ(KProgramState::Current()->Ans, QStringLiteral("7"));
     EXPECT_FALSE(SeriesVisible());
 }
 
@@ -479,7 +479,7 @@ TEST_F(SeriesWindow, ALongSeriesStopsWithoutAResult)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.How);
-        KProgramState::GetInstance(0)->Ans = QStringLiteral("7");
+        KProgramState::Current()->Ans = QStringLiteral("7");
         Driver->Form->ShowResult(QString());
         TsumaFrm *window = Open(expr);
         SetBounds(QStringLiteral("1"), QStringLiteral("900"));
@@ -489,7 +489,7 @@ TEST_F(SeriesWindow, ALongSeriesStopsWithoutAResult)
         EXPECT_FALSE(window->Busy());
         EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
         QTest::qWait(50);
-        EXPECT_EQ(KProgramState::GetInstance(0)->Ans, QStringLiteral("7"));
+        EXPECT_EQ(KProgramState::Current()->Ans, QStringLiteral("7"));
         EXPECT_EQ(Display(), QString());
         EXPECT_EQ(SeriesVisible(), c.StaysOpen);
     }
@@ -511,8 +511,8 @@ TEST_F(SeriesWindow, CalculateAgainReplacesTheRunningSeries)
     SetBounds(QStringLiteral("1"), QStringLiteral("2"));
     Calculate();
     EXPECT_FALSE(window->Busy());
-    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, direct.Answer);
+    EXPECT_EQ(KProgramState::Current()->Ans, direct.Answer);
     QTest::qWait(50);
-    EXPECT_EQ(KProgramState::GetInstance(0)->Ans, direct.Answer);
+    EXPECT_EQ(KProgramState::Current()->Ans, direct.Answer);
     EXPECT_FALSE(SeriesVisible());
 }

@@ -69,7 +69,7 @@ TEST_F(CombinatoricsWindow, WorkedExamples)
 
 TEST_F(CombinatoricsWindow, ExactAtAnyNumberOfDecimals)
 {
-    KProgramState *state = KProgramState::GetInstance(0);
+    KProgramState *state = KProgramState::Current();
     for (int decimals = 0; decimals <= 20; ++decimals) {
         state->Decimals = quint8(decimals);
         EXPECT_EQ(Compute(1, "30", "15"), QStringLiteral("155117520")) << decimals;

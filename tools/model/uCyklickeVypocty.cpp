@@ -14,7 +14,7 @@ class TCyklickeVypocty::TSettingsInForce
 {
 public:
     explicit TSettingsInForce(const TSettings &settings)
-        : m_state(KProgramState::GetInstance(0)), m_angleMode(m_state->AngleMode), m_separator(DecimalSeparator),
+        : m_state(KProgramState::Current()), m_angleMode(m_state->AngleMode), m_separator(DecimalSeparator),
           m_preprocessed(RealPreprocessed)
     {
         m_state->AngleMode = settings.AngleMode;
@@ -31,7 +31,7 @@ public:
 
 private:
     KProgramState *m_state;
-    quint8 m_angleMode;
+    TAngleMode m_angleMode;
     QChar m_separator;
     bool m_preprocessed;
 };
@@ -57,7 +57,7 @@ void TCyklickeVypocty::Calculate(qint64 from, qint64 to, QString &resultText, bo
 
 void TCyklickeVypocty::Begin(qint64 from, qint64 to, bool isProduct)
 {
-    m_settings.AngleMode = KProgramState::GetInstance(0)->AngleMode;
+    m_settings.AngleMode = KProgramState::Current()->AngleMode;
     m_settings.DecimalSeparator = DecimalSeparator;
     m_next = from;
     m_to = to;

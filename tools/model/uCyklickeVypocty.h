@@ -5,6 +5,7 @@
 // substituted, numbers made tokens) and each term is one evaluation of the
 // prepared text with the variable's value put in, by the real evaluator.
 #include "core/uCommon.h"
+#include "core/uModes.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
@@ -47,7 +48,7 @@ private:
     // The evaluator's settings a calculation keeps from its start.
     struct TSettings
     {
-        quint8 AngleMode = 0;
+        TAngleMode AngleMode = AngleMode::Degrees;
         QChar DecimalSeparator;
     };
     class TSettingsInForce;

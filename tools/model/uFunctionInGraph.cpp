@@ -26,9 +26,9 @@ constexpr qint32 BandBelow = 32700;
 class TRadiansWhileSampling
 {
 public:
-    TRadiansWhileSampling() : m_state(KProgramState::GetInstance(0)), m_saved(m_state->AngleMode)
+    TRadiansWhileSampling() : m_state(KProgramState::Current()), m_saved(m_state->AngleMode)
     {
-        m_state->AngleMode = 1;
+        m_state->AngleMode = AngleMode::Radians;
     }
     ~TRadiansWhileSampling() { m_state->AngleMode = m_saved; }
     TRadiansWhileSampling(const TRadiansWhileSampling &) = delete;
@@ -36,7 +36,7 @@ public:
 
 private:
     KProgramState *m_state;
-    quint8 m_saved;
+    TAngleMode m_saved;
 };
 
 bool IsTrigonometricName(const QString &name)
@@ -123,7 +123,7 @@ bool TFunctionInGraph::ValueAt(Extended x, Extended &y) const
 {
     TRadiansWhileSampling radians;
     Extended value = 0;
-    if (Evaluator(Expression, Variable, x, value) != 0)
+    if (Evaluator(Expression, Variable, x, value) != ErrorCode::None)
         return false;
     y = value;
     return true;
@@ -133,7 +133,7 @@ TFunctionValue TFunctionInGraph::Sample(Extended x) const
 {
     TRadiansWhileSampling radians;
     Extended y = 0;
-    const bool defined = Evaluator(Expression, Variable, x, y) == 0;
+    const bool defined = Evaluator(Expression, Variable, x, y) == ErrorCode::None;
     return TFunctionValue{x, defined ? y : 0, defined};
 }
 

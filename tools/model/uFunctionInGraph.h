@@ -4,6 +4,7 @@
 // have poles (a "/" or a trigonometric function), also every exact multiple
 // of 1 (or of pi/2 in a goniometric view), so that a pole falls on a sample
 // and breaks the curve instead of being bridged by a steep segment.
+#include "core/uErrorCodes.h"
 #include "tools/model/uFunctionValueList.h"
 #include "tools/model/uGraphState.h"
 
@@ -15,8 +16,8 @@
 class QPainter;
 
 // One evaluation of a prepared expression at a point, as EvaluatePreparedAt:
-// 0 with the value in Y, or the error code.
-using TPointEvaluator = quint8 (*)(const QString &prepared, const QString &name, Extended x, Extended &y);
+// None with the value in Y, or the error code.
+using TPointEvaluator = TErrorCode (*)(const QString &prepared, const QString &name, Extended x, Extended &y);
 
 // True when Text uses a trigonometric function (sine, cosine, tangent,
 // cotangent, secant, cosecant, their inverses and hyperbolic forms) as a

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
     }
     void TearDown() override { TVariableManager::Instance()->Clear(); }

@@ -26,7 +26,7 @@ constexpr Extended Pi = std::numbers::pi_v<Extended>;
 
 int Calls = 0;
 
-quint8 CountingEvaluator(const QString &Prepared, const QString &Name, Extended X, Extended &Y)
+TErrorCode CountingEvaluator(const QString &Prepared, const QString &Name, Extended X, Extended &Y)
 {
     ++Calls;
     return EvaluatePreparedAt(Prepared, Name, X, Y);
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         Graph = std::make_unique<TFunctionGraph>(nullptr, 715, 313, nullptr, nullptr);
         Graph->Evaluator = &CountingEvaluator;
         Graph->Beep = [this] { ++Beeps; };
@@ -266,10 +266,10 @@ TEST_F(GraphModel, TangentsBreakAtEveryPole)
 
 TEST_F(GraphModel, RadiansWhateverTheCalculatorsAngleUnit)
 {
-    KProgramState::GetInstance(0)->AngleMode = 0; // degrees
+    KProgramState::Current()->AngleMode = AngleMode::Degrees; // degrees
     Graph->AddFunction("sin(x)");
     EXPECT_NEAR(double(Graph->ValueAt(Pi / 2)), 1.0, 1e-12);
-    EXPECT_EQ(KProgramState::GetInstance(0)->AngleMode, 0);
+    EXPECT_EQ(KProgramState::Current()->AngleMode, 0);
 }
 
 // Random pans in both directions, with a curve with poles: every multiple

@@ -446,13 +446,13 @@ class VyrazNumeric : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KProgramState::GetInstance(0)->SetDefaults();
-        KProgramState::GetInstance(0)->AngleMode = 1;
+        KProgramState::Current()->SetDefaults();
+        KProgramState::Current()->AngleMode = AngleMode::Radians;
         TVariableManager::Instance()->Clear();
     }
     void TearDown() override
     {
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
     }
 

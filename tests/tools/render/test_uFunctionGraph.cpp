@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         DecimalSeparator = u'.';
-        KProgramState::GetInstance(0)->SetDefaults();
+        KProgramState::Current()->SetDefaults();
         Picture = QImage(715, 313, QImage::Format_RGB32);
         Vertical = QImage(40, 313, QImage::Format_RGB32);
         Horizontal = QImage(719, 21, QImage::Format_RGB32);
