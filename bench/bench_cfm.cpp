@@ -5,7 +5,6 @@
 #include "core/KomplexnyAnalyzator.h"
 #include "core/ModuloAnalyzator.h"
 #include "core/ZlomkovyAnalyzator.h"
-#include "core/uProgramState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,25 +22,26 @@ void Fail(benchmark::State &state, const TCalculationError &err)
 
 void Complex(benchmark::State &state)
 {
-    KProgramState::Current()->NumberSet = NumberSet::Complex;
+    TEvaluationContext context;
+    context.NumberSet = NumberSet::Complex;
     TCalculationError err;
     QString value;
     for (auto _ : state) {
-        ComplexFirstCall = true;
-        EvaluateComplex(ComplexExpression, err, value);
+        TEvaluation evaluation(context);
+        EvaluateComplex(evaluation, ComplexExpression, err, value);
         benchmark::DoNotOptimize(value);
     }
     Fail(state, err);
-    KProgramState::Current()->SetDefaults();
 }
 
 void Fraction(benchmark::State &state)
 {
+    const TEvaluationContext context;
     TCalculationError err;
     QString value;
     for (auto _ : state) {
-        FractionFirstCall = true;
-        EvaluateFraction(FractionExpression, err, value);
+        TEvaluation evaluation(context);
+        EvaluateFraction(evaluation, FractionExpression, err, value);
         benchmark::DoNotOptimize(value);
     }
     Fail(state, err);
@@ -49,17 +49,17 @@ void Fraction(benchmark::State &state)
 
 void Modulo(benchmark::State &state)
 {
-    KProgramState::Current()->NumberSet = NumberSet::Modulo;
+    TEvaluationContext context;
+    context.NumberSet = NumberSet::Modulo;
+    context.Modulus = 97;
     TCalculationError err;
     QString value;
     for (auto _ : state) {
-        ModuloFirstCall = true;
-        Modulus = 97;
-        EvaluateModulo(ModuloExpression, err, value);
+        TEvaluation evaluation(context);
+        EvaluateModulo(evaluation, ModuloExpression, err, value);
         benchmark::DoNotOptimize(value);
     }
     Fail(state, err);
-    KProgramState::Current()->SetDefaults();
 }
 
 } // namespace

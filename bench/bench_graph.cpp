@@ -103,10 +103,11 @@ const char *const LongTerms[] = {"sin(x)+cos(2*x)/3+", "(x mod 3)+"};
 void BM_PrepareLongExpression(benchmark::State &state)
 {
     KProgramState::Current()->SetDefaults();
+    const TEvaluationContext context = TEvaluationContext::Live(nullptr);
     const QString text = LongSum(QString::fromLatin1(LongTerms[state.range(0)]));
     for (auto _ : state) {
         QString prepared = text;
-        PrepareExpression(prepared, QStringLiteral("x"));
+        PrepareExpression(context, prepared, QStringLiteral("x"));
         benchmark::DoNotOptimize(prepared);
     }
 }
@@ -115,15 +116,16 @@ BENCHMARK(BM_PrepareLongExpression)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 void BM_OneSampleOfALongExpression(benchmark::State &state)
 {
     KProgramState::Current()->SetDefaults();
+    const TEvaluationContext context = TEvaluationContext::Live(nullptr);
     QString prepared = LongSum(QString::fromLatin1(LongTerms[state.range(0)]));
-    PrepareExpression(prepared, QStringLiteral("x"));
+    PrepareExpression(context, prepared, QStringLiteral("x"));
     Extended y = 0;
-    if (EvaluatePreparedAt(prepared, QStringLiteral("x"), 2.0L, y) != 0) {
+    if (EvaluatePreparedAt(context, prepared, QStringLiteral("x"), 2.0L, y) != ErrorCode::None) {
         state.SkipWithError("no value");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(EvaluatePreparedAt(prepared, QStringLiteral("x"), 2.0L, y));
+        benchmark::DoNotOptimize(EvaluatePreparedAt(context, prepared, QStringLiteral("x"), 2.0L, y));
 }
 BENCHMARK(BM_OneSampleOfALongExpression)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -102,7 +102,8 @@ void Calculate(benchmark::State &state, Kind kind, int numberSet, bool fractions
     // evaluator's grown text (every number bracketed) passes the 16-bit
     // positions and the answer is an error: how soon it comes is measured
     // all the same, with its code as the label.
-    const TCalculationError first = CalculateExpression(input).Error;
+    const TEvaluationContext context = TEvaluationContext::Live(nullptr);
+    const TCalculationError first = CalculateExpression(input, context).Error;
     if (first.ErrorCode != ErrorCode::None && input.size() <= (1 << 14)) {
         state.SkipWithError("the input gives an error");
         return;
@@ -110,7 +111,7 @@ void Calculate(benchmark::State &state, Kind kind, int numberSet, bool fractions
     if (first.ErrorCode != ErrorCode::None)
         state.SetLabel("code " + std::to_string(first.ErrorCode));
     for (auto _ : state) {
-        TCalculationOutcome out = CalculateExpression(input);
+        TCalculationOutcome out = CalculateExpression(input, context);
         benchmark::DoNotOptimize(out.DisplayText);
     }
     state.SetComplexityN(input.size());

@@ -402,8 +402,9 @@ void BM_PreviewText(benchmark::State &state)
     // Only the text handed to the preview; the preview window's own work is
     // its engineers'.
     const QString text = BracketedSums(Longest);
+    const TEvaluationContext context = TEvaluationContext::Live(nullptr);
     for (auto _ : state)
-        benchmark::DoNotOptimize(PreviewText(text));
+        benchmark::DoNotOptimize(PreviewText(context, text));
 }
 void BM_InputContextMenu(benchmark::State &state)
 {

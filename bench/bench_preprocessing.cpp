@@ -24,7 +24,7 @@ void Preprocess(benchmark::State &state)
     TConstantItemList constants;
     constants.Add("$pi", "3.14159265358979");
     constants.Add("$e", "2.71828182845905");
-    ConstantItems = &constants;
+    const TEvaluationContext context = TEvaluationContext::Live(&constants);
     const TCharSet words(u"+,-.0123456789");
     const TCharSet run = TCharSet::Digits() + TCharSet::Letters();
     const QString input = Expression(int(state.range(0)));
@@ -32,14 +32,13 @@ void Preprocess(benchmark::State &state)
         QString s = input;
         s.remove(QChar(u' '));
         s += QStringLiteral("+0");
-        SubstituteVariables(s);
-        SubstituteConstants(s);
+        SubstituteVariables(context, s);
+        SubstituteConstants(context, s);
         BracketNumbers(s);
-        InsertImplicitMultiplication(s, words, run);
+        InsertImplicitMultiplication(context, s, words, run);
         benchmark::DoNotOptimize(s);
     }
     state.SetComplexityN(input.size());
-    ConstantItems = nullptr;
     TVariableManager::Instance()->Clear();
 }
 

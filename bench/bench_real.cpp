@@ -15,8 +15,8 @@ QString Calculate(const QString &text)
     TCalculationError err;
     CheckRealSyntax(text, err, FunctionNames());
     QString value;
-    RealPreprocessed = false;
-    EvaluateReal(text, err, FunctionNames(), value);
+    TEvaluation evaluation(TEvaluationContext::OfState(*KProgramState::Current()));
+    EvaluateReal(evaluation, text, err, FunctionNames(), value);
     return err.ErrorCode == ErrorCode::None ? value : QStringLiteral("error %1").arg(err.ErrorCode);
 }
 
@@ -53,17 +53,18 @@ void BM_PreparedPoint(benchmark::State &state)
     DecimalSeparator = u'.';
     KProgramState::Current()->SetDefaults();
     KProgramState::Current()->AngleMode = AngleMode::Radians;
+    const TEvaluationContext context = TEvaluationContext::OfState(*KProgramState::Current());
     QString prepared = QStringLiteral("x^2*sin(x)+1/x");
-    PrepareExpression(prepared, QStringLiteral("x"));
-    RealPreprocessed = true;
+    PrepareExpression(context, prepared, QStringLiteral("x"));
     const QString point = QStringLiteral("1.25");
     const auto evaluate = [&] {
         QString text = prepared;
         ReplaceWholeWord(text, QStringLiteral("x"), point);
-        ExpressionValid = true;
+        TEvaluation evaluation(context);
+        evaluation.Preprocessed = true;
         TCalculationError err;
         QString value;
-        EvaluateReal(text, err, FunctionNames(), value);
+        EvaluateReal(evaluation, text, err, FunctionNames(), value);
         return value;
     };
     if (evaluate() != QStringLiteral("[2.2827884677431]")) {

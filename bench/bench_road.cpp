@@ -25,13 +25,14 @@ void Prepare()
 void Road(benchmark::State &state, const QString &input, const QString &expected)
 {
     Prepare();
-    const TCalculationOutcome first = CalculateExpression(input);
+    const TEvaluationContext context = TEvaluationContext::Live(nullptr);
+    const TCalculationOutcome first = CalculateExpression(input, context);
     if (!first.Ok() || first.DisplayText != expected) {
         state.SkipWithError("unexpected result");
         return;
     }
     for (auto _ : state) {
-        TCalculationOutcome out = CalculateExpression(input);
+        TCalculationOutcome out = CalculateExpression(input, context);
         benchmark::DoNotOptimize(out.DisplayText);
     }
 }
@@ -46,7 +47,7 @@ void BM_RoadSixtyCharacters(benchmark::State &state)
     // 60 characters: brackets, functions, powers, decimals and a negative.
     static const QString input = QStringLiteral("(12.5+3*4)/2-sin(30)+ln(10)*2^3-sqrt(16)+abs(-7)*3.25-1/8+90");
     Prepare();
-    const QString expected = CalculateExpression(input).DisplayText;
+    const QString expected = CalculateExpression(input, TEvaluationContext::Live(nullptr)).DisplayText;
     Road(state, input, expected);
 }
 
@@ -63,14 +64,15 @@ void BM_Throughput20000Mixed(benchmark::State &state)
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     Prepare();
     KProgramState::Current()->AngleMode = AngleMode::Radians;
+    const TEvaluationContext context = TEvaluationContext::Live(nullptr);
     for (const QString &line : lines)
-        if (!CalculateExpression(line).Ok()) {
+        if (!CalculateExpression(line, context).Ok()) {
             state.SkipWithError(("no result for " + line.toStdString()).c_str());
             return;
         }
     for (auto _ : state)
         for (const QString &line : lines) {
-            TCalculationOutcome out = CalculateExpression(line);
+            TCalculationOutcome out = CalculateExpression(line, context);
             benchmark::DoNotOptimize(out.DisplayText);
         }
     state.SetItemsProcessed(state.iterations() * lines.size());

@@ -37,6 +37,7 @@ void BM_SeriesSum2999Terms(benchmark::State &state)
     TVariableManager::Instance()->Clear();
     const auto compute = [] {
         TCyklickeVypocty calc;
+        calc.Context = TEvaluationContext::Live(nullptr);
         calc.SetVariableName(QStringLiteral("n"));
         calc.SetExpression(QStringLiteral("1/n^2"));
         QString text;
@@ -92,6 +93,7 @@ void BM_SeriesLongTerm(benchmark::State &state)
     const TLongSeries &c = LongSeries[state.range(0)];
     state.SetLabel(c.Name);
     TCyklickeVypocty calc;
+    calc.Context = TEvaluationContext::Live(nullptr);
     calc.SetVariableName(QStringLiteral("n"));
     // The preparation, once per calculation.
     QElapsedTimer prepare;
@@ -127,6 +129,7 @@ void BM_SeriesLongClick(benchmark::State &state)
     TEventLoopGaps gaps;
     // What the series gives at once, for the check of the window's result.
     TCyklickeVypocty direct;
+    direct.Context = TEvaluationContext::Live(nullptr);
     direct.SetVariableName(QStringLiteral("n"));
     direct.SetExpression(LongSeriesExpression(c).toLower());
     QString directText;

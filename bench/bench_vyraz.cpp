@@ -30,10 +30,10 @@ QString LongExpression()
 void BM_ParseAndDerivative(benchmark::State &state)
 {
     const QString text = LongExpression();
-    const QString expected = TVyraz::CreateFromText(text)->Derivative(QStringLiteral("x"));
+    const QString expected = TVyraz::CreateFromText(text)->Derivative(QStringLiteral("x"), TEvaluationContext());
     qsizetype size = 0;
     for (auto _ : state) {
-        const QString derivative = TVyraz::CreateFromText(text)->Derivative(QStringLiteral("x"));
+        const QString derivative = TVyraz::CreateFromText(text)->Derivative(QStringLiteral("x"), TEvaluationContext());
         size = derivative.size();
         if (derivative != expected) {
             state.SkipWithError("the derivative changed between runs");
@@ -67,7 +67,7 @@ void BM_DeepTower(benchmark::State &state)
         const auto tree = TVyraz::CreateFromText(text);
         benchmark::DoNotOptimize(tree->EvaluateToText());
         try {
-            tree->Derivative(QStringLiteral("x"));
+            tree->Derivative(QStringLiteral("x"), TEvaluationContext());
             state.SkipWithError("the derivative of the tower was given");
             break;
         } catch (const EVyrazError &) {}
@@ -143,7 +143,7 @@ void BM_DerivativeWorstCase(benchmark::State &state)
     bool refused = false;
     for (auto _ : state) {
         try {
-            size = TVyraz::CreateFromText(c.Text)->Derivative(c.Variable).size();
+            size = TVyraz::CreateFromText(c.Text)->Derivative(c.Variable, TEvaluationContext()).size();
         } catch (const EVyrazError &e) {
             if (e.Fault() != TVyrazFault::ResultTooLong) {
                 state.SkipWithError("the expression was not differentiated");

@@ -85,18 +85,19 @@ int main(int argc, char **argv)
             if (eq <= 0)
                 return Usage(argv[0]);
             constants.Add(line.left(eq), line.mid(eq + 1));
-            ConstantItems = &constants;
         } else if (std::strcmp(argv[i], "--full") == 0) {
             full = true;
         } else {
             return Usage(argv[0]);
         }
     }
+    const TEvaluationContext context = TEvaluationContext::Live(constants.Count() > 0 ? &constants : nullptr);
     std::ios::sync_with_stdio(false);
     std::string line;
     std::string out;
     while (std::getline(std::cin, line)) {
-        const TCalculationOutcome result = CalculateExpression(QString::fromUtf8(line.data(), qsizetype(line.size())));
+        const TCalculationOutcome result =
+            CalculateExpression(QString::fromUtf8(line.data(), qsizetype(line.size())), context);
         if (full) {
             const TCalculationError &e = result.Error;
             out += Utf8(result.DisplayText) + '\t' + Utf8(result.AnswerText) + '\t' + Utf8(result.HistoryLine)

@@ -1,10 +1,10 @@
 #include "core/Analyzator.h"
 
 #include "core/PrevodySustav.h"
-#include "core/uProgramState.h"
 #include "core/uReduction.h"
 #include "platform/FloatMath.h"
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <cmath>
@@ -12,9 +12,6 @@
 #include <numbers>
 
 using namespace ExpressionChars;
-
-bool ExpressionValid = true;
-bool RealPreprocessed = false;
 
 namespace {
 
@@ -182,12 +179,12 @@ bool ReadNumber(const TRealOperand &o, Extended &x)
 // value its text reads as: the digits times a power of
 // ten, in the one multiplication or division by an exactly held power that
 // reading the text does, or the text read where that power is not held.
-void SetNumberToken(TRealResult &result, Extended x)
+void SetNumberToken(TRealResult &result, Extended x, TNumeralSystem system)
 {
     QVarLengthArray<char16_t, 64> &t = result.Text;
     t.clear();
     t.append(u'[');
-    if (KeepsWholeDigits(x)) {
+    if (KeepsWholeDigits(x, system)) {
         for (const QChar c : IntToStr(qint64(x)))
             t.append(c.unicode());
         t.append(u']');
@@ -269,9 +266,9 @@ void SetNumberToken(TRealResult &result, Extended x)
 
 // The value of X once written as its token and read again, without the
 // token's text where the digits need none; false for no finite value.
-bool RoundedAsToken(Extended x, Extended &v)
+bool RoundedAsToken(Extended x, Extended &v, TNumeralSystem system)
 {
-    if (KeepsWholeDigits(x)) {
+    if (KeepsWholeDigits(x, system)) {
         v = x;
         return true;
     }
@@ -285,7 +282,7 @@ bool RoundedAsToken(Extended x, Extended &v)
     if (ExactlyScaled(d.Digits, d.Exponent - d.Count, d.Negative, v))
         return true;
     TRealResult token;
-    SetNumberToken(token, x);
+    SetNumberToken(token, x, system);
     v = token.Value;
     return token.HasValue;
 }
@@ -294,17 +291,17 @@ bool RoundedAsToken(Extended x, Extended &v)
 
 // =================================================================== tokens
 
-QString NumberToToken(Extended x)
+QString NumberToToken(Extended x, TNumeralSystem system)
 {
     TRealResult r;
-    SetNumberToken(r, x);
+    SetNumberToken(r, x, system);
     return r.View().toString();
 }
 
-QString FunctionResultToToken(Extended x)
+QString FunctionResultToToken(Extended x, TNumeralSystem system)
 {
     if (std::isinf(x) || std::isnan(x) || std::fabs(x) >= 1e18L)
-        return NumberToToken(x);
+        return NumberToToken(x, system);
     return u'[' + FormatFloat(QStringLiteral("0.#################"), x) + u']';
 }
 
@@ -372,7 +369,6 @@ void ApplyOperator(Extended &r, QChar op, TCalculationError &err, Extended a, Ex
         case u'!':
             if (a < 0) {
                 err.ErrorCode = ErrorCode::FactorialNotWhole;
-                ExpressionValid = false;
                 return;
             }
             if (a - std::nearbyint(a) == 0 && a <= 40) {
@@ -396,9 +392,6 @@ void ApplyOperator(Extended &r, QChar op, TCalculationError &err, Extended a, Ex
     } catch (const EInvalidOp &) {
         err.ErrorCode = ErrorCode::DivisionByZero;
     }
-    // Every fault closes the gate until the next clean check.
-    if (err.ErrorCode != ErrorCode::None)
-        ExpressionValid = false;
 }
 
 // ================================================================ evaluator
@@ -408,8 +401,8 @@ namespace {
 // The operations of the passes, named by their operator text: each gives None
 // and its value in R, or the code of its fault (setting what else the
 // message needs). Exceptions that are no codes here reach the caller.
-using TRealOperation = TErrorCode (*)(QStringView op, const TRealOperand &left, const TRealOperand &right,
-                                      TCalculationError &err, Extended &r);
+using TRealOperation = TErrorCode (*)(TEvaluation &evaluation, QStringView op, const TRealOperand &left,
+                                      const TRealOperand &right, TCalculationError &err, Extended &r);
 
 // Both operands as numbers; code 1 when one is none.
 TErrorCode ReadOperands(const TRealOperand &left, const TRealOperand &right, Extended &a, Extended &b)
@@ -417,19 +410,23 @@ TErrorCode ReadOperands(const TRealOperand &left, const TRealOperand &right, Ext
     return ReadNumber(left, a) && ReadNumber(right, b) ? ErrorCode::None : ErrorCode::IncorrectNotation;
 }
 
-// "+", "-", "*", "/" and "!" (A!, with no right operand).
-TErrorCode ArithmeticOf(QStringView op, const TRealOperand &left, const TRealOperand &right, TCalculationError &,
-                        Extended &r)
+// "+", "-", "*", "/" and "!" (A!, with no right operand). Their arithmetic
+// faults close the gate.
+TErrorCode ArithmeticOf(TEvaluation &evaluation, QStringView op, const TRealOperand &left, const TRealOperand &right,
+                        TCalculationError &, Extended &r)
 {
     Extended a, b = 0;
     if (op == u"!" ? !ReadNumber(left, a) : ReadOperands(left, right, a, b) != ErrorCode::None)
         return ErrorCode::IncorrectNotation;
     TCalculationError local;
     ApplyOperator(r, op.front(), local, a, b);
+    if (local.ErrorCode != ErrorCode::None)
+        evaluation.ExpressionValid = false;
     return local.ErrorCode;
 }
 
-TErrorCode PowerOf(QStringView, const TRealOperand &left, const TRealOperand &right, TCalculationError &, Extended &r)
+TErrorCode PowerOf(TEvaluation &, QStringView, const TRealOperand &left, const TRealOperand &right, TCalculationError &,
+                   Extended &r)
 {
     Extended a, b;
     if (ReadOperands(left, right, a, b) != ErrorCode::None)
@@ -483,8 +480,8 @@ TErrorCode Binomial(Extended n, Extended k, Extended &r)
 // must be whole (code 27 with the word otherwise; for "nad" also not
 // negative); the others work on 64-bit integers, out of whose range is an
 // invalid operation.
-TErrorCode WordOf(QStringView op, const TRealOperand &left, const TRealOperand &right, TCalculationError &err,
-                  Extended &r)
+TErrorCode WordOf(TEvaluation &, QStringView op, const TRealOperand &left, const TRealOperand &right,
+                  TCalculationError &err, Extended &r)
 {
     const bool binomial = op == u"nad";
     Extended a, b;
@@ -509,34 +506,35 @@ TErrorCode WordOf(QStringView op, const TRealOperand &left, const TRealOperand &
 
 // The token of an operation for its pass, or its code in Err (no faulty
 // part) and the end of the pass.
-bool Rewrite(TCalculationError &err, TRealOperation operation, QStringView op, const TRealOperand &left,
-             const TRealOperand &right, TRealResult &result)
+bool Rewrite(TEvaluation &evaluation, TCalculationError &err, TRealOperation operation, QStringView op,
+             const TRealOperand &left, const TRealOperand &right, TRealResult &result)
 {
     Extended r = 0;
-    const TErrorCode code = operation(op, left, right, err, r);
+    const TErrorCode code = operation(evaluation, op, left, right, err, r);
     if (code != ErrorCode::None) {
         SetCode(err, code);
         return false;
     }
-    SetNumberToken(result, r);
+    SetNumberToken(result, r, evaluation.Context.NumeralSystem);
     return true;
 }
 
 // Compute of a pass of one-character operators, and of a pass of words.
-auto ByCharacter(TCalculationError &err, TRealOperation operation)
+auto ByCharacter(TEvaluation &evaluation, TCalculationError &err, TRealOperation operation)
 {
-    return [&err, operation](QChar op, const TRealOperand &left, const TRealOperand &right, TRealResult &result) {
-        return Rewrite(err, operation, QStringView(&op, 1), left, right, result);
+    return [&evaluation, &err, operation](QChar op, const TRealOperand &left, const TRealOperand &right,
+                                          TRealResult &result) {
+        return Rewrite(evaluation, err, operation, QStringView(&op, 1), left, right, result);
     };
 }
 
 template <size_t N>
-auto ByWord(TCalculationError &err, TRealOperation operation, const QStringView (&words)[N])
+auto ByWord(TEvaluation &evaluation, TCalculationError &err, TRealOperation operation, const QStringView (&words)[N])
 {
-    return
-        [&err, operation, &words](size_t w, const TRealOperand &left, const TRealOperand &right, TRealResult &result) {
-            return Rewrite(err, operation, words[w], left, right, result);
-        };
+    return [&evaluation, &err, operation, &words](size_t w, const TRealOperand &left, const TRealOperand &right,
+                                                  TRealResult &result) {
+        return Rewrite(evaluation, err, operation, words[w], left, right, result);
+    };
 }
 
 // The text as a whole, as the value Value receives.
@@ -568,11 +566,12 @@ void RewriteWhole(TRealText &t, F rewrite)
 // that holds none. Value (and Result, when given: the token with its value)
 // receives the result, or stays as it is where the evaluation returns
 // without one.
-void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &names, QString &value,
-                     TRealResult *result)
+void ReduceOperators(TEvaluation &evaluation, TRealText &t, TCalculationError &err, const TStringList &names,
+                     QString &value, TRealResult *result)
 {
-    if (!ExpressionValid)
+    if (!evaluation.ExpressionValid)
         return;
+    const TNumeralSystem system = evaluation.Context.NumeralSystem;
     // The passes whose operators the text lacks are left out.
     TTextCensus census = CensusOf(t.Text);
     if (census.MinusMinus) {
@@ -618,13 +617,13 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
             }
             TCalculationError local;
             Extended r = 0;
-            ApplyFunction(name, r, local, x);
+            ApplyFunction(evaluation.Context, name, r, local, x);
             if (local.ErrorCode != ErrorCode::None) {
                 err = local;
                 return;
             }
             t.Text.DropRight(name.size() + 1 + rightLength);
-            t.Text.PushLeft(FunctionResultToToken(r), -1);
+            t.Text.PushLeft(FunctionResultToToken(r, system), -1);
             if (signCleanUp) {
                 CleanUpSigns(t.Text);
                 signCleanUp = false;
@@ -654,7 +653,7 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
                        || ((c == u'+' || c == u'-') && IsInsideToken(t.Text, i));
             },
             rules,
-            [&err](QChar sign, const TRealOperand &operand, TRealResult &result) {
+            [&err, system](QChar sign, const TRealOperand &operand, TRealResult &result) {
                 Extended b;
                 if (!ReadNumber(operand, b)) {
                     SetCode(err, ErrorCode::IncorrectNotation);
@@ -665,7 +664,7 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
                     f = (b + 100) / 100;
                 else if (sign == u'-')
                     f = (100 - b) / 100;
-                SetNumberToken(result, f);
+                SetNumberToken(result, f, system);
                 return true;
             }))
         return;
@@ -675,7 +674,7 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
     power.First = 1;
     if (census.Has(u'^')
         && !ReduceRightToLeft(
-            t, [](QChar c, qsizetype) { return c == u'^'; }, power, ByCharacter(err, PowerOf)))
+            t, [](QChar c, qsizetype) { return c == u'^'; }, power, ByCharacter(evaluation, err, PowerOf)))
         return;
 
     // Factorials, while the first "!" stands after the first character.
@@ -685,24 +684,24 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
     postfix.Right = TRightOperand::None;
     if (census.Has(u'!')
         && !ReduceLeftToRight(
-            t, [](QChar c) { return c == u'!'; }, postfix, ByCharacter(err, ArithmeticOf)))
+            t, [](QChar c) { return c == u'!'; }, postfix, ByCharacter(evaluation, err, ArithmeticOf)))
         return;
 
     // The operator words, when the text can hold them at all.
     if (letters != 0) {
         static const QStringView nad[] = {u"nad"};
-        if (!ReduceWords(t, nad, rules, ByWord(err, WordOf, nad)))
+        if (!ReduceWords(t, nad, rules, ByWord(evaluation, err, WordOf, nad)))
             return;
         // Integer division and remainder, one level, left to right.
         static const QStringView divMod[] = {u"div", u"mod"};
-        if (!ReduceWords(t, divMod, rules, ByWord(err, WordOf, divMod)))
+        if (!ReduceWords(t, divMod, rules, ByWord(evaluation, err, WordOf, divMod)))
             return;
         // A fault of the logical operators is reported but does not end the
         // evaluation: the remaining text still goes through the passes below.
         static const QStringView logical[][1] = {{u"xor"}, {u"and"}, {u"or"}};
         for (const auto &word : logical)
             if (err.ErrorCode == ErrorCode::None)
-                ReduceWords(t, word, rules, ByWord(err, WordOf, word));
+                ReduceWords(t, word, rules, ByWord(evaluation, err, WordOf, word));
     }
 
     // Multiplication and division, left to right.
@@ -712,7 +711,7 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
     // (A percent after a sign leaves a "*".)
     if ((census.Has(u'*') || census.Has(u'/') || census.Has(u'%'))
         && !ReduceLeftToRight(
-            t, [](QChar c) { return c == u'*' || c == u'/'; }, binary, ByCharacter(err, ArithmeticOf)))
+            t, [](QChar c) { return c == u'*' || c == u'/'; }, binary, ByCharacter(evaluation, err, ArithmeticOf)))
         return;
 
     if (t.Text.Size() > 0 && t.Text.At(0) == u'+') {
@@ -734,10 +733,10 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
     binary.OutsideTokens = true;
     binary.Left = TLeftOperand::Token;
     if (!ReduceLeftToRight(
-            t, [](QChar c) { return c == u'+' || c == u'-'; }, binary, ByCharacter(err, ArithmeticOf)))
+            t, [](QChar c) { return c == u'+' || c == u'-'; }, binary, ByCharacter(evaluation, err, ArithmeticOf)))
         return;
 
-    ExpressionValid = !t.Text.IsEmpty();
+    evaluation.ExpressionValid = !t.Text.IsEmpty();
     t.Text.AllToRight();
     QStringView whole = t.Text.Right();
     if (whole.startsWith(u'-') && whole.indexOf(u'[') == 1) {
@@ -774,8 +773,8 @@ void ReduceOperators(TRealText &t, TCalculationError &err, const TStringList &na
 class TPlainArithmetic
 {
 public:
-    TPlainArithmetic(QStringView text, const TStringList &names, bool prepared)
-        : m_text(text), m_names(names), m_prepared(prepared)
+    TPlainArithmetic(const TEvaluationContext &context, QStringView text, const TStringList &names, bool prepared)
+        : m_context(context), m_text(text), m_names(names), m_prepared(prepared)
     {}
 
     // The result token of the whole text, or false.
@@ -790,7 +789,7 @@ public:
             return false;
         if (!m_prepared)
             x += 0;
-        SetNumberToken(result, x);
+        SetNumberToken(result, x, m_context.NumeralSystem);
         return result.HasValue;
     }
 
@@ -799,6 +798,7 @@ private:
     // which need no stack for them.
     static constexpr int MaxDepth = 200;
 
+    const TEvaluationContext &m_context;
     QStringView m_text;
     const TStringList &m_names;
     const bool m_prepared;
@@ -815,7 +815,7 @@ private:
 
     // R := A op B as its token's value; with Unrounded, the value itself
     // (the last operation of the whole text, whose token is written from it).
-    static bool Apply(QChar op, Extended a, Extended b, Extended &r, bool unrounded = false)
+    bool Apply(QChar op, Extended a, Extended b, Extended &r, bool unrounded = false) const
     {
         Extended x;
         switch (op.unicode()) {
@@ -847,7 +847,7 @@ private:
             r = x;
             return true;
         }
-        return RoundedAsToken(x, r);
+        return RoundedAsToken(x, r, m_context.NumeralSystem);
     }
 
     // With Whole, the sum of the whole text: in a prepared one, its last
@@ -963,10 +963,10 @@ private:
         Extended r = 0;
         QString token;
         try {
-            ApplyFunction(name, r, err, x);
+            ApplyFunction(m_context, name, r, err, x);
             if (err.ErrorCode != ErrorCode::None)
                 return false;
-            token = FunctionResultToToken(r);
+            token = FunctionResultToToken(r, m_context.NumeralSystem);
         } catch (const Exception &) {
             return false;
         }
@@ -976,10 +976,11 @@ private:
 
 } // namespace
 
-bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QString &value, bool prepared)
+bool EvaluatePlainArithmetic(const TEvaluationContext &context, const QString &expr, const TStringList &names,
+                             QString &value, bool prepared)
 {
     TRealResult result;
-    if (!TPlainArithmetic(expr, names, prepared).Evaluate(result))
+    if (!TPlainArithmetic(context, expr, names, prepared).Evaluate(result))
         return false;
     value = result.View().toString();
     return true;
@@ -993,33 +994,36 @@ bool EvaluatePlainArithmetic(const QString &expr, const TStringList &names, QStr
 // or mod by zero (EDivByZero); a div, mod or logical operand beyond the
 // 64-bit range (EInvalidOp); factorials of nad beyond the 80-bit range
 // (EOverflow); a value of "y" for logy that is no number (EConvertError).
-void EvaluateReal(const QString &expr, TCalculationError &err, const TStringList &names, QString &value)
+void EvaluateReal(TEvaluation &evaluation, const QString &expr, TCalculationError &err, const TStringList &names,
+                  QString &value)
 {
-    if (!ExpressionValid)
+    if (!evaluation.ExpressionValid)
         return;
-    if (EvaluatePlainArithmetic(expr, names, value, RealPreprocessed)) {
+    if (EvaluatePlainArithmetic(evaluation.Context, expr, names, value, evaluation.Preprocessed)) {
         SetCode(err, ErrorCode::None);
-        RealPreprocessed = true;
+        evaluation.Preprocessed = true;
         return;
     }
-    EvaluateRealByPasses(expr, err, names, value);
+    EvaluateRealByPasses(evaluation, expr, err, names, value);
 }
 
-void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TStringList &names, QString &value)
+void EvaluateRealByPasses(TEvaluation &evaluation, const QString &expr, TCalculationError &err,
+                          const TStringList &names, QString &value)
 {
-    if (!ExpressionValid)
+    if (!evaluation.ExpressionValid)
         return;
     SetCode(err, ErrorCode::None);
     QString s = expr;
 
-    if (!RealPreprocessed) {
-        s = CompactBlanks(s);
+    if (!evaluation.Preprocessed) {
+        const TEvaluationContext &context = evaluation.Context;
+        s = CompactBlanks(context, s);
         s += QStringLiteral("+0");
-        SubstituteVariables(s);
-        SubstituteConstants(s);
-        BracketRealTokens(s);
+        SubstituteVariables(context, s);
+        SubstituteConstants(context, s);
+        BracketRealTokens(context, s);
         s.remove(QChar(u' '));
-        RealPreprocessed = true;
+        evaluation.Preprocessed = true;
         s = LowerAscii(s);
     }
 
@@ -1036,13 +1040,13 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
                 result.SetText(inner.Text);
                 return true;
             }
-            if (!ExpressionValid)
+            if (!evaluation.ExpressionValid)
                 return true;
             TRealText text;
             text.AssignFrom(outer, start, length);
             TCalculationError local;
             QString r;
-            ReduceOperators(text, local, names, r, &result);
+            ReduceOperators(evaluation, text, local, names, r, &result);
             if (local.ErrorCode != ErrorCode::None) {
                 err = local;
                 value.clear();
@@ -1060,7 +1064,7 @@ void EvaluateRealByPasses(const QString &expr, TCalculationError &err, const TSt
     }
     if (brackets == TBracketOutcome::Failed)
         return;
-    ReduceOperators(t, err, names, value, nullptr);
+    ReduceOperators(evaluation, t, err, names, value, nullptr);
 }
 
 // ======================================================= prepared evaluation
@@ -1148,47 +1152,48 @@ void ReplaceWholeWordByRewrites(QString &s, const QString &w, const QString &v)
     s = text.Text();
 }
 
-void BracketRealTokens(QString &s)
+void BracketRealTokens(const TEvaluationContext &context, QString &s)
 {
     BracketNumbers(s);
     static const TCharSet wordSet = TCharSet(u"+,-.") + TCharSet::Digits();
     static const TCharSet runSet = TCharSet::Digits() + TCharSet::Letters();
-    InsertImplicitMultiplication(s, wordSet, runSet);
+    InsertImplicitMultiplication(context, s, wordSet, runSet);
 }
 
-void PrepareExpression(QString &s, const QString &name)
+void PrepareExpression(const TEvaluationContext &context, QString &s, const QString &name)
 {
-    s = CompactBlanks(s);
+    s = CompactBlanks(context, s);
     s += QStringLiteral("+0");
     ReplaceWholeWord(s, name, QStringLiteral("[#]"));
-    SubstituteConstants(s);
-    SubstituteVariables(s);
+    SubstituteConstants(context, s);
+    SubstituteVariables(context, s);
     BracketNumbers(s);
-    InsertImplicitMultiplication(s, TCharSet(u"+,-.Ee") + TCharSet::Digits(), TCharSet::Digits() + TCharSet::Letters());
+    InsertImplicitMultiplication(context, s, TCharSet(u"+,-.Ee") + TCharSet::Digits(),
+                                 TCharSet::Digits() + TCharSet::Letters());
     s.remove(QChar(u' '));
     s = LowerAscii(s);
     ReplaceWholeWord(s, QStringLiteral("#"), name);
 }
 
-TErrorCode EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y)
+TErrorCode EvaluatePreparedAt(const TEvaluationContext &context, const QString &prepared, const QString &name,
+                              Extended x, Extended &y)
 {
     TCalculationError err;
-    return EvaluatePreparedAt(prepared, name, x, y, err);
+    return EvaluatePreparedAt(context, prepared, name, x, y, err);
 }
 
-TErrorCode EvaluatePreparedAt(const QString &prepared, const QString &name, Extended x, Extended &y,
-                              TCalculationError &err)
+TErrorCode EvaluatePreparedAt(const TEvaluationContext &context, const QString &prepared, const QString &name,
+                              Extended x, Extended &y, TCalculationError &err)
 {
     err = TCalculationError();
     try {
-        // An arithmetic error of the previous point left the gate closed,
-        // and the prepared text must not be preprocessed a second time.
-        ExpressionValid = true;
-        RealPreprocessed = true;
+        // Each point is an evaluation of its own, of a text prepared already.
+        TEvaluation evaluation(context);
+        evaluation.Preprocessed = true;
         QString text = prepared;
         ReplaceWholeWord(text, name, FloatToStr(x));
         QString value;
-        EvaluateReal(text, err, FunctionNames(), value);
+        EvaluateReal(evaluation, text, err, FunctionNames(), value);
         if (err.ErrorCode == ErrorCode::None) {
             value.remove(u'[');
             value.remove(u']');
@@ -1197,7 +1202,6 @@ TErrorCode EvaluatePreparedAt(const QString &prepared, const QString &name, Exte
         }
     } catch (...) {
         ClassifyCurrentException(err);
-        ExpressionValid = true;
     }
     // Positions in the prepared text mean nothing in the text the user typed.
     err.ErrorStart = 0;
@@ -1344,11 +1348,9 @@ bool FunctionNamesTakeArguments(QStringView s, const TStringList &names, QString
     return true;
 }
 
-} // namespace
-
-void CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringList &names)
+// The checks of CheckRealSyntax, each of which ends the check with its fault.
+void FindRealSyntaxFault(const QString &expr, TCalculationError &err, const TStringList &names)
 {
-    ExpressionValid = false;
     const TSyntaxText s(expr, err, true);
     const qsizetype len = s.Size();
     if (len == 0)
@@ -1415,14 +1417,24 @@ void CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringL
         err.ErrorText = name;
         return s.Fail(ErrorCode::FunctionLacksArgument, start, end);
     }
-    ExpressionValid = true;
+}
+
+} // namespace
+
+bool CheckRealSyntax(const QString &expr, TCalculationError &err, const TStringList &names)
+{
+    FindRealSyntaxFault(expr, err, names);
+    // Only a bracket fault lets the check go on to its end.
+    const bool reachedEnd = err.ErrorCode == ErrorCode::None || err.ErrorCode == ErrorCode::UnmatchedClosingBracket
+                            || err.ErrorCode == ErrorCode::UnclosedBracket;
+    return reachedEnd && std::any_of(expr.cbegin(), expr.cend(), [](QChar c) { return c != u' '; });
 }
 
 // ========================================================= function library
 
-Extended AngleToRadians(Extended x)
+Extended AngleToRadians(Extended x, TAngleMode mode)
 {
-    switch (KProgramState::Current()->AngleMode) {
+    switch (mode) {
     case AngleMode::Degrees:
         return x * (Pi / 180);
     case AngleMode::Grads:
@@ -1432,9 +1444,9 @@ Extended AngleToRadians(Extended x)
     }
 }
 
-Extended RadiansToAngle(Extended x)
+Extended RadiansToAngle(Extended x, TAngleMode mode)
 {
-    switch (KProgramState::Current()->AngleMode) {
+    switch (mode) {
     case AngleMode::Degrees:
         return x * (180 / Pi);
     case AngleMode::Grads:
@@ -1564,24 +1576,23 @@ bool NearOne(Extended x, Extended one)
 }
 
 // The value of the user variable "y", the base of logy.
-Extended LogBase()
+Extended LogBase(const TEvaluationContext &context)
 {
     QString t = QStringLiteral("y");
-    SubstituteVariables(t);
+    SubstituteVariables(context, t);
     ReplaceFirst(t, QStringLiteral("("), QString());
     ReplaceFirst(t, QStringLiteral(")"), QString());
     return StrToFloat(t);
 }
 
 // Whether X is a pole of tan and sec (OddQuarterTurns) or of cotg and csc
-// (the half turns) in the live angle unit. A quarter turn of degrees or
+// (the half turns) in the angle unit Mode. A quarter turn of degrees or
 // grads is a whole number, so these poles are arguments held exactly, where
 // the argument converted to radians misses the pole by its rounding and the
 // function gives a huge finite value. No radian argument is a pole: pi/2 is
 // no 80-bit number.
-bool IsPole(Extended x, bool oddQuarterTurns)
+bool IsPole(Extended x, bool oddQuarterTurns, TAngleMode mode)
 {
-    const TAngleMode mode = KProgramState::Current()->AngleMode;
     if ((mode != AngleMode::Degrees && mode != AngleMode::Grads) || !std::isfinite(x))
         return false;
     const Extended quarterTurn = mode == AngleMode::Degrees ? 90 : 100;
@@ -1593,28 +1604,29 @@ bool IsPole(Extended x, bool oddQuarterTurns)
 }
 
 // false for a name outside the table.
-bool Compute(const QString &name, Extended x, Extended &r)
+bool Compute(const TEvaluationContext &context, const QString &name, Extended x, Extended &r)
 {
+    const TAngleMode mode = context.AngleMode;
     if (name == u"sin")
-        r = std::sin(AngleToRadians(x));
+        r = std::sin(AngleToRadians(x, mode));
     else if (name == u"cos")
-        r = std::cos(AngleToRadians(x));
+        r = std::cos(AngleToRadians(x, mode));
     else if (name == u"tg" || name == u"tan")
-        r = IsPole(x, true) ? Invalid() : std::tan(AngleToRadians(x));
+        r = IsPole(x, true, mode) ? Invalid() : std::tan(AngleToRadians(x, mode));
     else if (name == u"cotg" || name == u"cotan")
-        r = IsPole(x, false) ? Invalid() : 1 / std::tan(AngleToRadians(x));
+        r = IsPole(x, false, mode) ? Invalid() : 1 / std::tan(AngleToRadians(x, mode));
     else if (name == u"sec")
-        r = IsPole(x, true) ? Invalid() : 1 / std::cos(AngleToRadians(x));
+        r = IsPole(x, true, mode) ? Invalid() : 1 / std::cos(AngleToRadians(x, mode));
     else if (name == u"csc")
-        r = IsPole(x, false) ? Invalid() : 1 / std::sin(AngleToRadians(x));
+        r = IsPole(x, false, mode) ? Invalid() : 1 / std::sin(AngleToRadians(x, mode));
     else if (name == u"arcsin")
-        r = std::fabs(x) > 1 ? Invalid() : RadiansToAngle(std::atan2(x, std::sqrt(1 - x * x)));
+        r = std::fabs(x) > 1 ? Invalid() : RadiansToAngle(std::atan2(x, std::sqrt(1 - x * x)), mode);
     else if (name == u"arccos")
-        r = std::fabs(x) > 1 ? Invalid() : RadiansToAngle(std::atan2(std::sqrt((1 + x) * (1 - x)), x));
+        r = std::fabs(x) > 1 ? Invalid() : RadiansToAngle(std::atan2(std::sqrt((1 + x) * (1 - x)), x), mode);
     else if (name == u"arctg" || name == u"arctan")
-        r = RadiansToAngle(std::atan(x));
+        r = RadiansToAngle(std::atan(x), mode);
     else if (name == u"arccotg" || name == u"arccot")
-        r = RadiansToAngle(x == 0 ? Pi / 2 : std::atan(1 / x));
+        r = RadiansToAngle(x == 0 ? Pi / 2 : std::atan(1 / x), mode);
     else if (name == u"sinh")
         r = Sinh(x);
     else if (name == u"cosh")
@@ -1653,7 +1665,7 @@ bool Compute(const QString &name, Extended x, Extended &r)
     else if (name == u"log")
         r = std::log10(x);
     else if (name == u"logy")
-        r = std::log(x) / std::log(LogBase());
+        r = std::log(x) / std::log(LogBase(context));
     else if (name == u"sqrt")
         r = std::sqrt(x);
     else if (name == u"sqr")
@@ -1673,14 +1685,15 @@ bool Compute(const QString &name, Extended x, Extended &r)
 
 } // namespace
 
-void ApplyFunction(const QString &name, Extended &r, TCalculationError &err, Extended x)
+void ApplyFunction(const TEvaluationContext &context, const QString &name, Extended &r, TCalculationError &err,
+                   Extended x)
 {
     SetCode(err, ErrorCode::None);
     try {
         Extended v = 0;
         bool known = false;
         Trapped([&]() -> Extended {
-            known = Compute(name, x, v);
+            known = Compute(context, name, x, v);
             return v;
         });
         if (known)

@@ -5,9 +5,6 @@
 
 #include <cmath>
 
-QChar ImaginaryUnit = QChar(u'j');
-bool ImaginaryUnitFirst = true;
-
 namespace {
 
 constexpr Extended Pi80 = 3.141592653589793238462643383279502884L;
@@ -46,17 +43,17 @@ Extended AngleInDegrees(const TComplex &z, Extended r)
 
 } // namespace
 
-QString ImaginaryUnitPrefix()
+QString ImaginaryUnitPrefix(const TImaginaryUnit &Unit)
 {
-    return ImaginaryUnitFirst ? QString(ImaginaryUnit) : QString();
+    return Unit.First ? QString(Unit.Char) : QString();
 }
 
-QString ImaginaryUnitSuffix()
+QString ImaginaryUnitSuffix(const TImaginaryUnit &Unit)
 {
-    return ImaginaryUnitFirst ? QString() : QString(ImaginaryUnit);
+    return Unit.First ? QString() : QString(Unit.Char);
 }
 
-void StrToComplex(const QString &S, TComplex &Z)
+void StrToComplex(const QString &S, TComplex &Z, QChar Unit)
 {
     QString t = S;
     t.remove(u' ');
@@ -68,7 +65,7 @@ void StrToComplex(const QString &S, TComplex &Z)
     if (e >= 0) {
         QString angle = t.mid(e + 2);
         const QString modulus = t.left(e);
-        DeleteFirst(angle, ImaginaryUnit);
+        DeleteFirst(angle, Unit);
         if (angle.isEmpty() || angle == u"+")
             angle = QStringLiteral("1");
         else if (angle == u"-")
@@ -79,7 +76,7 @@ void StrToComplex(const QString &S, TComplex &Z)
         z.Im = FMul(FSin(phi), r);
         z.ExpForm = true;
     } else {
-        if (t.contains(ImaginaryUnit)) {
+        if (t.contains(Unit)) {
             if (!t.startsWith(u'+') && !t.startsWith(u'-'))
                 t.prepend(u'+');
             // The imaginary part: from the last sign on.
@@ -88,7 +85,7 @@ void StrToComplex(const QString &S, TComplex &Z)
                 --sign;
             QString imag = t.mid(sign);
             t.truncate(sign);
-            DeleteFirst(imag, ImaginaryUnit);
+            DeleteFirst(imag, Unit);
             if (imag == u"+")
                 imag = QStringLiteral("1");
             else if (imag == u"-")
@@ -101,18 +98,18 @@ void StrToComplex(const QString &S, TComplex &Z)
     Z = z;
 }
 
-QString ComplexLayout(const TComplex &Z, const std::function<QString(Extended)> &Format)
+QString ComplexLayout(const TComplex &Z, const std::function<QString(Extended)> &Format, const TImaginaryUnit &Unit)
 {
     QString s;
     if (!Z.ExpForm) {
         s = Format(Z.Re);
         if (Z.Im != 0) {
             s += Z.Im < 0 ? u'-' : u'+';
-            s += ImaginaryUnitPrefix();
+            s += ImaginaryUnitPrefix(Unit);
             const Extended magnitude = std::fabs(Z.Im);
             if (magnitude != 1)
                 s += Format(magnitude);
-            s += ImaginaryUnitSuffix();
+            s += ImaginaryUnitSuffix(Unit);
         }
         return s;
     }
@@ -121,19 +118,23 @@ QString ComplexLayout(const TComplex &Z, const std::function<QString(Extended)> 
     s = Format(r);
     if (phi != 0) {
         s += phi < 0 ? QStringLiteral("e^-") : QStringLiteral("e^");
-        s += ImaginaryUnitPrefix();
+        s += ImaginaryUnitPrefix(Unit);
         s += Format(std::fabs(phi));
-        s += ImaginaryUnitSuffix();
+        s += ImaginaryUnitSuffix(Unit);
     }
     return s;
 }
 
-void ComplexToStr(const TComplex &Z, QString &S)
+void ComplexToStr(const TComplex &Z, QString &S, const TImaginaryUnit &Unit, TNumeralSystem System)
 {
     // Outside decimal a whole part keeps every digit the display shows.
     S = u'['
         + ComplexLayout(
-            Z, [](Extended x) { return KeepsWholeDigits(x) ? IntToStr(qint64(x)) : FormatFloat(TokenPattern, x); })
+            Z,
+            [System](Extended x) {
+                return KeepsWholeDigits(x, System) ? IntToStr(qint64(x)) : FormatFloat(TokenPattern, x);
+            },
+            Unit)
         + u']';
 }
 
@@ -165,7 +166,7 @@ void AppendDigits(QVarLengthArray<char16_t, 64> &text, qint64 v)
 
 } // namespace
 
-bool WriteWholeComplexToken(const TComplex &Z, QVarLengthArray<char16_t, 64> &Text)
+bool WriteWholeComplexToken(const TComplex &Z, QVarLengthArray<char16_t, 64> &Text, const TImaginaryUnit &Unit)
 {
     if (Z.ExpForm || !IsPlainWhole(Z.Re) || !IsPlainWhole(Z.Im))
         return false;
@@ -174,13 +175,13 @@ bool WriteWholeComplexToken(const TComplex &Z, QVarLengthArray<char16_t, 64> &Te
     AppendDigits(Text, qint64(Z.Re));
     if (Z.Im != 0) {
         Text.append(Z.Im < 0 ? u'-' : u'+');
-        if (ImaginaryUnitFirst)
-            Text.append(ImaginaryUnit.unicode());
+        if (Unit.First)
+            Text.append(Unit.Char.unicode());
         const qint64 magnitude = qint64(std::fabs(Z.Im));
         if (magnitude != 1)
             AppendDigits(Text, magnitude);
-        if (!ImaginaryUnitFirst)
-            Text.append(ImaginaryUnit.unicode());
+        if (!Unit.First)
+            Text.append(Unit.Char.unicode());
     }
     Text.append(u']');
     return true;
@@ -201,10 +202,11 @@ std::optional<Extended> WholeTokenValue(QStringView S)
     return Extended(v);
 }
 
-void ComplexToStrDecimals(const TComplex &Z, quint8 Decimals, QString &S)
+void ComplexToStrDecimals(const TComplex &Z, quint8 Decimals, QString &S, const TImaginaryUnit &Unit)
 {
     const QString pattern = Decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(Decimals, u'#');
-    S = ComplexLayout(Z, [&pattern](Extended x) { return FormatFloat(pattern, x); });
+    S = ComplexLayout(
+        Z, [&pattern](Extended x) { return FormatFloat(pattern, x); }, Unit);
 }
 
 namespace {

@@ -8,80 +8,79 @@
 
 using namespace ExpressionChars;
 
-bool ComplexFirstCall = true;
-
 namespace {
 
-bool IsLiteralChar(QChar c)
+bool IsLiteralChar(QChar c, QChar unit)
 {
-    return IsAsciiDigit(c) || c == u',' || c == u'.' || c == u'e' || c == ImaginaryUnit;
+    return IsAsciiDigit(c) || c == u',' || c == u'.' || c == u'e' || c == unit;
 }
 
 using TComplexText = TReduction<TComplex>;
 
-TComplex ReadComplex(QStringView s)
+TComplex ReadComplex(QStringView s, QChar unit)
 {
     // A whole number token ("[2]", as a variable's value leaves one in
     // every place it stood) reads at once.
     if (const std::optional<Extended> whole = WholeTokenValue(s))
         return TComplex{*whole, 0, false};
     TComplex z;
-    StrToComplex(s.toString(), z);
+    StrToComplex(s.toString(), z, unit);
     return z;
 }
 
 // An operand's value: the one kept beside its token, or else the one its
 // text reads as.
-TComplex OperandValue(const TComplexText::TOperand &operand)
+TComplex OperandValue(const TComplexText::TOperand &operand, QChar unit)
 {
-    return operand.Value ? *operand.Value : ReadComplex(operand.Text);
+    return operand.Value ? *operand.Value : ReadComplex(operand.Text, unit);
 }
 
 // A complex token is read again from its text: the text of an exponential
 // form does not read back as the value it was written from. Only a value
 // in algebraic form with whole parts is written at once (its text then
 // reads back as the very value, which is kept beside it).
-void SetToken(TTokenResult<TComplex> &result, const TComplex &z)
+void SetToken(TTokenResult<TComplex> &result, const TComplex &z, const TEvaluationContext &context)
 {
-    if (WriteWholeComplexToken(z, result.Text)) {
+    if (WriteWholeComplexToken(z, result.Text, context.ImaginaryUnit)) {
         result.HasValue = true;
         result.Value = z;
         return;
     }
     QString s;
-    ComplexToStr(z, s);
+    ComplexToStr(z, s, context.ImaginaryUnit, context.NumeralSystem);
     result.SetText(s);
 }
 
-TPassRules ComplexRules()
+TPassRules ComplexRules(const TEvaluationContext &context)
 {
     TPassRules rules;
     rules.Left = TLeftOperand::ComplexRun;
     rules.Right = TRightOperand::ComplexRun;
-    rules.Unit = ImaginaryUnit;
+    rules.Unit = context.ImaginaryUnit.Char;
     return rules;
 }
 
-void ReduceAbs(TComplexText &t)
+void ReduceAbs(const TEvaluationContext &context, TComplexText &t)
 {
-    TPassRules rules = ComplexRules();
+    TPassRules rules = ComplexRules(context);
     rules.Left = TLeftOperand::None;
     static const QStringView abs[] = {u"abs"};
     ReduceWords(t, abs, rules,
-                [](size_t, const TComplexText::TOperand &, const TComplexText::TOperand &right,
-                   TTokenResult<TComplex> &result) {
+                [&context](size_t, const TComplexText::TOperand &, const TComplexText::TOperand &right,
+                           TTokenResult<TComplex> &result) {
                     TComplex r;
-                    ComplexAbs(OperandValue(right), r);
-                    SetToken(result, r);
+                    ComplexAbs(OperandValue(right, context.ImaginaryUnit.Char), r);
+                    SetToken(result, r, context);
                     return true;
                 });
 }
 
 // False (with code 20 set) for an exponent that is not a whole non-negative
 // real number.
-bool ReducePowers(TComplexText &t, TCalculationError &err, QString &value)
+bool ReducePowers(const TEvaluationContext &context, TComplexText &t, TCalculationError &err, QString &value)
 {
-    TPassRules rules = ComplexRules();
+    const QChar unit = context.ImaginaryUnit.Char;
+    TPassRules rules = ComplexRules(context);
     rules.Right = TRightOperand::SignedComplexRun;
     // A "^" inside a token or after the "e" of an exponential form is none.
     const auto isPower = [&t](QChar c, qsizetype i) {
@@ -91,34 +90,34 @@ bool ReducePowers(TComplexText &t, TCalculationError &err, QString &value)
                              [&](QChar, const TComplexText::TOperand &left, const TComplexText::TOperand &right,
                                  TTokenResult<TComplex> &result) {
                                  const QStringView exponent = right.Text;
-                                 if (exponent.contains(DecimalSeparator) || exponent.contains(ImaginaryUnit)
+                                 if (exponent.contains(DecimalSeparator) || exponent.contains(unit)
                                      || exponent.contains(u'-')) {
                                      SetErrorCode(err, ErrorCode::ValueTooHigh);
                                      value.clear();
                                      return false;
                                  }
-                                 const Extended e = ReadComplex(exponent).Re;
+                                 const Extended e = ReadComplex(exponent, unit).Re;
                                  if (!(e < 65535.5L))
                                      throw ERangeError();
                                  const quint16 n = RangeToUInt16(Round(e));
                                  TComplex r;
-                                 ComplexIntPower(OperandValue(left), n, r);
-                                 SetToken(result, r);
+                                 ComplexIntPower(OperandValue(left, unit), n, r);
+                                 SetToken(result, r, context);
                                  return true;
                              });
 }
 
-void ReduceBinary(TComplexText &t, QChar a, QChar b, bool outsideTokens)
+void ReduceBinary(const TEvaluationContext &context, TComplexText &t, QChar a, QChar b, bool outsideTokens)
 {
-    TPassRules rules = ComplexRules();
+    TPassRules rules = ComplexRules(context);
     rules.OutsideTokens = outsideTokens;
     ReduceLeftToRight(
         t, [a, b](QChar c) { return c == a || c == b; }, rules,
-        [](QChar op, const TComplexText::TOperand &left, const TComplexText::TOperand &right,
-           TTokenResult<TComplex> &result) {
+        [&context](QChar op, const TComplexText::TOperand &left, const TComplexText::TOperand &right,
+                   TTokenResult<TComplex> &result) {
             // An empty left operand (a sign that starts the text) reads as 0.
-            const TComplex x = OperandValue(left);
-            const TComplex y = OperandValue(right);
+            const TComplex x = OperandValue(left, context.ImaginaryUnit.Char);
+            const TComplex y = OperandValue(right, context.ImaginaryUnit.Char);
             TComplex r;
             switch (op.unicode()) {
             case u'*':
@@ -134,24 +133,28 @@ void ReduceBinary(TComplexText &t, QChar a, QChar b, bool outsideTokens)
                 ComplexSub(x, y, r);
                 break;
             }
-            SetToken(result, r);
+            SetToken(result, r, context);
             return true;
         });
 }
 
 // Result, when given, receives the result token.
-void Evaluate(TComplexText &t, TCalculationError &Err, QString &Value, TTokenResult<TComplex> *result)
+void Evaluate(const TEvaluationContext &context, TComplexText &t, TCalculationError &Err, QString &Value,
+              TTokenResult<TComplex> *result)
 {
     Err.ErrorCode = ErrorCode::None;
-    if (!ReduceBracketsOrFail(t, Err, Value, Evaluate))
+    if (!ReduceBracketsOrFail(
+            t, Err, Value,
+            [&context](TComplexText &inner, TCalculationError &err, QString &value,
+                       TTokenResult<TComplex> *innerResult) { Evaluate(context, inner, err, value, innerResult); }))
         return;
 
     try {
-        ReduceAbs(t);
-        if (!ReducePowers(t, Err, Value))
+        ReduceAbs(context, t);
+        if (!ReducePowers(context, t, Err, Value))
             return;
-        ReduceBinary(t, u'*', u'/', false);
-        ReduceBinary(t, u'+', u'-', true);
+        ReduceBinary(context, t, u'*', u'/', false);
+        ReduceBinary(context, t, u'+', u'-', true);
     } catch (const EInvalidOp &) {
         SetErrorCode(Err, ErrorCode::DivisionByZero);
     } catch (const EZeroDivide &) {
@@ -172,7 +175,7 @@ void Evaluate(TComplexText &t, TCalculationError &Err, QString &Value, TTokenRes
 
 } // namespace
 
-void BracketComplexLiterals(QString &S)
+void BracketComplexLiterals(QString &S, QChar Unit)
 {
     // Built as a new text: inserting each pair of brackets in place would
     // move the rest of a long text once per literal.
@@ -184,7 +187,7 @@ void BracketComplexLiterals(QString &S)
     QChar *w = out.data();
     qsizetype i = 0;
     while (i < n) {
-        if (!IsLiteralChar(in.at(i))) {
+        if (!IsLiteralChar(in.at(i), Unit)) {
             *w++ = in.at(i);
             ++i;
             continue;
@@ -194,10 +197,10 @@ void BracketComplexLiterals(QString &S)
             const QChar c = in.at(j);
             const QChar p = j > 0 ? in.at(j - 1) : QChar();
             const bool first = j == i;
-            const bool take =
-                IsAsciiDigit(c) || c == u',' || c == u'.' || c == u'e'
-                || (c == ImaginaryUnit && (first || p == u'+' || p == u'-' || IsAsciiDigit(p) || p == u'^'))
-                || (!first && (c == u'+' || c == u'-') && p == u'^') || (!first && c == u'^' && p == u'e');
+            const bool take = IsAsciiDigit(c) || c == u',' || c == u'.' || c == u'e'
+                              || (c == Unit && (first || p == u'+' || p == u'-' || IsAsciiDigit(p) || p == u'^'))
+                              || (!first && (c == u'+' || c == u'-') && p == u'^')
+                              || (!first && c == u'^' && p == u'e');
             if (!take)
                 break;
         }
@@ -212,16 +215,16 @@ void BracketComplexLiterals(QString &S)
     S = WithSingleBrackets(out);
 }
 
-void BracketComplexTokens(QString &S)
+void BracketComplexTokens(const TEvaluationContext &Context, QString &S)
 {
-    BracketComplexLiterals(S);
-    InsertImplicitMultiplication(S, TCharSet(u",.0123456789^e"),
+    BracketComplexLiterals(S, Context.ImaginaryUnit.Char);
+    InsertImplicitMultiplication(Context, S, TCharSet(u",.0123456789^e"),
                                  TCharSet::Digits() + TCharSet::Letters() - TCharSet(u"E"));
 }
 
-void ExtractComplexOperands(const QString &S, qsizetype Pos, QString &Left, QString &Right)
+void ExtractComplexOperands(const QString &S, qsizetype Pos, QString &Left, QString &Right, QChar Unit)
 {
-    OperandTexts(S, Pos, TLeftOperand::ComplexRun, TRightOperand::ComplexRun, ImaginaryUnit, Left, Right);
+    OperandTexts(S, Pos, TLeftOperand::ComplexRun, TRightOperand::ComplexRun, Unit, Left, Right);
 }
 
 bool ComplexNotInsideToken(qsizetype Pos, const QString &S)
@@ -234,21 +237,22 @@ void ComplexReplaceFirst(QString &S, const QString &Old, const QString &New)
     ReplaceFirst(S, Old, New);
 }
 
-void EvaluateComplex(const QString &Expr, TCalculationError &Err, QString &Value)
+void EvaluateComplex(TEvaluation &Evaluation, const QString &Expr, TCalculationError &Err, QString &Value)
 {
+    const TEvaluationContext &context = Evaluation.Context;
     QString t = Expr;
-    if (ComplexFirstCall) {
+    if (!Evaluation.Preprocessed) {
         t.remove(u' ');
         t += QStringLiteral("+0");
-        SubstituteVariables(t);
-        SubstituteConstants(t);
-        BracketComplexTokens(t);
+        SubstituteVariables(context, t);
+        SubstituteConstants(context, t);
+        BracketComplexTokens(context, t);
         LowerAsciiInPlace(t);
-        ComplexFirstCall = false;
+        Evaluation.Preprocessed = true;
     }
     TComplexText text;
     text.Assign(t);
-    Evaluate(text, Err, Value, nullptr);
+    Evaluate(context, text, Err, Value, nullptr);
 }
 
 namespace {
@@ -284,13 +288,14 @@ inline quint8 ComplexSyntaxClassOf(QChar c)
 
 } // namespace
 
-void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStringList &Names)
+void CheckComplexSyntax(const TEvaluationContext &Context, const QString &Expr, TCalculationError &Err,
+                        const TStringList &Names)
 {
     const TSyntaxText s(Expr, Err, false);
     const qsizetype len = s.Size();
     if (len == 0)
         return;
-    const QChar u = ImaginaryUnit;
+    const QChar u = Context.ImaginaryUnit.Char;
     const QChar d = DecimalSeparator;
 
     // An exponential angle may not stand in brackets.
@@ -369,7 +374,9 @@ void CheckComplexSyntax(const QString &Expr, TCalculationError &Err, const TStri
     }
 }
 
-void ComplexToDisplayString(const TComplex &Z, quint8 Decimals, quint8 Radix, QString &S, bool Scientific)
+void ComplexToDisplayString(const TComplex &Z, quint8 Decimals, quint8 Radix, QString &S, bool Scientific,
+                            const TImaginaryUnit &Unit)
 {
-    S = ComplexLayout(Z, [&](Extended x) { return FormatNumber(Decimals, Radix, Scientific, x); });
+    S = ComplexLayout(
+        Z, [&](Extended x) { return FormatNumber(Decimals, Radix, Scientific, x); }, Unit);
 }

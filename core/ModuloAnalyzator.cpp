@@ -9,9 +9,6 @@
 
 using namespace ExpressionChars;
 
-quint16 Modulus = 5;
-bool ModuloFirstCall = false;
-
 namespace {
 
 using TModuloText = TReduction<quint16>;
@@ -35,69 +32,73 @@ void SetResidue(TTokenResult<quint16> &result, quint16 r)
 }
 
 // The residue of an operation.
-quint16 Apply(QChar op, quint16 a, quint16 b)
+quint16 Apply(QChar op, quint16 a, quint16 b, quint16 modulus)
 {
     switch (op.unicode()) {
     case u'*':
         // The product is formed exactly (up to 65535 * 65535).
-        return ReduceModulo(Extended(quint32(a) * quint32(b)));
+        return ReduceModulo(Extended(quint32(a) * quint32(b)), modulus);
     case u'/':
-        return ModuloDivide(a, b);
+        return ModuloDivide(a, b, modulus);
     case u'+':
-        return ReduceModulo(Extended(a) + Extended(b));
+        return ReduceModulo(Extended(a) + Extended(b), modulus);
     default:
-        return ReduceModulo(Extended(a) - Extended(b));
+        return ReduceModulo(Extended(a) - Extended(b), modulus);
     }
 }
 
 // One level of operators, left to right, each from the second character on,
 // with the tokens beside it.
-void ReduceLevel(TModuloText &m, QChar a, QChar b)
+void ReduceLevel(TModuloText &m, QChar a, QChar b, quint16 modulus)
 {
     TPassRules rules;
     rules.First = 1;
     rules.Left = TLeftOperand::Token;
     ReduceLeftToRight(
         m, [a, b](QChar c) { return c == a || c == b; }, rules,
-        [](QChar op, const TModuloText::TOperand &left, const TModuloText::TOperand &right,
-           TTokenResult<quint16> &result) {
+        [modulus](QChar op, const TModuloText::TOperand &left, const TModuloText::TOperand &right,
+                  TTokenResult<quint16> &result) {
             const quint16 x = Read(left);
-            SetResidue(result, Apply(op, x, Read(right)));
+            SetResidue(result, Apply(op, x, Read(right), modulus));
             return true;
         });
 }
 
 // "*" and "/", then "+" and "-".
-void ReduceOperators(TModuloText &m)
+void ReduceOperators(TModuloText &m, quint16 modulus)
 {
-    ReduceLevel(m, u'*', u'/');
+    ReduceLevel(m, u'*', u'/', modulus);
     if (m.Text.Size() > 0 && m.Text.At(0) == u'-') {
         m.Text.AllToRight();
         const quint16 zero = 0;
         m.PushRight(u"[0]", &zero);
     }
-    ReduceLevel(m, u'+', u'-');
+    ReduceLevel(m, u'+', u'-', modulus);
 }
 
 // The evaluation of a prepared text; the brackets' contents are evaluated
 // the same way, each without brackets of its own.
 // Value receives the residue in decimal, Result (when given) its token.
-void Evaluate(TModuloText &m, TCalculationError &Err, QString &Value, TTokenResult<quint16> *result)
+void Evaluate(quint16 modulus, TModuloText &m, TCalculationError &Err, QString &Value, TTokenResult<quint16> *result)
 {
     Err.ErrorCode = ErrorCode::None;
     Err.ErrorStart = 0;
     Err.ErrorEnd = 0;
-    if (!ReduceBracketsOrFail(m, Err, Value, Evaluate))
+    if (!ReduceBracketsOrFail(
+            m, Err, Value,
+            [modulus](TModuloText &inner, TCalculationError &err, QString &value, TTokenResult<quint16> *innerResult) {
+                Evaluate(modulus, inner, err, value, innerResult);
+            }))
         return;
 
     // A number is read wherever an operator meets it and, standing alone,
     // at the end: its faults are the same codes in either place.
     quint16 residue = 0;
     try {
-        ReduceOperators(m);
+        ReduceOperators(m, modulus);
         const quint16 *known = m.Text.Size() > 0 ? m.ValueAt(0) : nullptr;
         const bool whole = known && IsSingleToken(m.Text.ToString());
-        residue = ReduceModulo(whole ? *known : ModuloTokenToWord(m.Text.ToString()));
+        residue = ReduceModulo(whole ? *known : ModuloTokenToWord(m.Text.ToString()), modulus);
     } catch (const EConvertError &) {
         SetErrorCode(Err, ErrorCode::IncorrectNotation);
         Value.clear();
@@ -144,7 +145,7 @@ quint16 ModuloTokenToWord(const QString &S)
     return RangeToUInt16(v);
 }
 
-quint16 ReduceModulo(Extended X)
+quint16 ReduceModulo(Extended X, quint16 Modulus)
 {
     qint64 r = IMod(Trunc(X), qint64(Modulus));
     if (r < 0)
@@ -152,7 +153,7 @@ quint16 ReduceModulo(Extended X)
     return quint16(r);
 }
 
-quint16 ModuloDivide(quint16 A, quint16 B)
+quint16 ModuloDivide(quint16 A, quint16 B, quint16 Modulus)
 {
     const quint32 m = Modulus;
     if (m == 0 || B % m == 0)
@@ -166,7 +167,7 @@ quint16 ModuloDivide(quint16 A, quint16 B)
     // Without an inverse no residue q has q * B = A, so there is no quotient.
     if (inverse == 0)
         throw EDivByZero();
-    return ReduceModulo(Extended(quint64(A) * inverse));
+    return ReduceModulo(Extended(quint64(A) * inverse), Modulus);
 }
 
 void ModuloReplaceFirst(QString &S, const QString &Old, const QString &New)
@@ -174,29 +175,31 @@ void ModuloReplaceFirst(QString &S, const QString &Old, const QString &New)
     ReplaceFirst(S, Old, New);
 }
 
-void BracketModuloTokens(QString &S)
+void BracketModuloTokens(const TEvaluationContext &Context, QString &S)
 {
     BracketNumbers(S);
-    InsertImplicitMultiplication(S, TCharSet::Digits(), TCharSet::Digits() + TCharSet::Letters() - TCharSet(u"E"));
+    InsertImplicitMultiplication(Context, S, TCharSet::Digits(),
+                                 TCharSet::Digits() + TCharSet::Letters() - TCharSet(u"E"));
 }
 
-void EvaluateModulo(const QString &Expr, TCalculationError &Err, QString &Value)
+void EvaluateModulo(TEvaluation &Evaluation, const QString &Expr, TCalculationError &Err, QString &Value)
 {
+    const TEvaluationContext &context = Evaluation.Context;
     QString t = Expr;
     t.remove(u' ');
-    if (ModuloFirstCall) {
+    if (!Evaluation.Preprocessed) {
         t += QStringLiteral("+0");
-        SubstituteVariables(t);
-        SubstituteConstants(t);
-        BracketModuloTokens(t);
-        ModuloFirstCall = false;
+        SubstituteVariables(context, t);
+        SubstituteConstants(context, t);
+        BracketModuloTokens(context, t);
+        Evaluation.Preprocessed = true;
     }
     // A divisor without inverse and a modulus of 0 are a division by zero
     // wherever they are met.
     try {
         TModuloText m;
         m.Assign(t);
-        Evaluate(m, Err, Value, nullptr);
+        Evaluate(context.Modulus, m, Err, Value, nullptr);
     } catch (const EDivByZero &) {
         SetErrorCode(Err, ErrorCode::DivisionByZero);
         Value.clear();

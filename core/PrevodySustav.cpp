@@ -1,7 +1,6 @@
 #include "core/PrevodySustav.h"
 
 #include "core/uCommon.h"
-#include "core/uProgramState.h"
 #include "platform/FloatMath.h"
 
 #include <cmath>
@@ -353,7 +352,9 @@ struct TElement
 class TBaseReading
 {
 public:
-    TBaseReading(quint8 radix, QChar extra) : m_radix(radix), m_extra(extra) {}
+    TBaseReading(quint8 radix, QChar extra, TNumberSet numberSet)
+        : m_radix(radix), m_extra(extra), m_numberSet(numberSet)
+    {}
 
     std::vector<TElement> Elements(QStringView w) const
     {
@@ -488,7 +489,7 @@ private:
             take(names.Strings(k));
         // The evaluators take "5or3" as an operator between two numbers
         // where the set is real; elsewhere "or3" is a name.
-        if (KProgramState::Current()->NumberSet == NumberSet::Real)
+        if (m_numberSet == NumberSet::Real)
             for (QStringView word : OperatorWords)
                 take(word);
         return best;
@@ -496,6 +497,7 @@ private:
 
     quint8 m_radix;
     QChar m_extra;
+    TNumberSet m_numberSet;
 };
 
 bool IsOperatorWord(QStringView name)
@@ -645,7 +647,8 @@ QString WholeDigitsText(const QString &pattern, Extended x)
 
 } // namespace
 
-void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, TCalculationError &err)
+void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, TCalculationError &err,
+                           TNumberSet numberSet)
 {
     ClearError(err);
     if (fromRadix == toRadix)
@@ -658,7 +661,7 @@ void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QStrin
         BracketOperatorWords(bracketed);
         QString w = bracketed;
         DeleteBlanks(w);
-        const TBaseReading from(fromRadix, extra), to(toRadix, extra);
+        const TBaseReading from(fromRadix, extra, numberSet), to(toRadix, extra, numberSet);
         const std::vector<TElement> elements = from.Elements(w);
         const auto textOf = [&w](const TElement &e) { return QStringView(w).mid(e.Start, e.End - e.Start); };
         QString out;
@@ -694,7 +697,7 @@ void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QStrin
         // A name the new base would read as a number ("ab" in base 16), or a
         // number and the name after it read as one: the text would mean
         // another thing there.
-        if (!SameReading(elements, w, TBaseReading(toRadix, extra).Elements(out), out))
+        if (!SameReading(elements, w, to.Elements(out), out))
             throw EConvertError(s);
         UnbracketOperatorWords(out);
         s = out;
@@ -747,12 +750,11 @@ bool IsWholeInt64(Extended x)
     return x >= -TwoTo63 && x < TwoTo63 && x == std::trunc(x);
 }
 
-bool KeepsWholeDigits(Extended x)
+bool KeepsWholeDigits(Extended x, TNumeralSystem system)
 {
     // Below 1E15 every whole number has at most 15 digits, which all those
     // texts keep.
-    return std::fabs(x) >= 1e15L && IsWholeInt64(x)
-           && KProgramState::Current()->NumeralSystem != NumeralSystem::Decimal;
+    return std::fabs(x) >= 1e15L && IsWholeInt64(x) && system != NumeralSystem::Decimal;
 }
 
 QString FormatWholeNumber(quint8 radix, qint64 x)

@@ -3,6 +3,7 @@
 // text of a real result. Every decimal text uses the run-time decimal
 // separator as the only separator between integer and fractional digits.
 #include "core/uCommon.h"
+#include "core/uModes.h"
 #include "platform/SysUtils.h"
 
 #include <QChar>
@@ -33,12 +34,14 @@ bool IsNumberInBase(quint8 radix, QChar extra, const QString &s);
 
 // Rewrites every number of an expression from one base into another; names
 // (functions, operator words, variables, "$" constants) stay as they are.
+// The operator words are names only among real numbers (NumberSet).
 // A digit the old base lacks is code 16 with its span in S as given
 // (blanks counted); a number the new base cannot write, or a text that would
 // read otherwise in the new base (a variable "ab" becoming a number in base
 // 16), is code 26 without a span. S is changed only on success; never
 // raises.
-void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, TCalculationError &err);
+void ConvertExpressionBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, TCalculationError &err,
+                           TNumberSet numberSet);
 // Rewrites a result text into another base with the display grouping of
 // that base. Every failure is code 26 without a span; never raises.
 void ConvertResultBase(quint8 fromRadix, quint8 toRadix, QChar extra, QString &s, TCalculationError &err,
@@ -59,10 +62,10 @@ QString FormatNumber(quint8 decimals, quint8 radix, bool scientific, Extended x)
 // written in base 2, 8 or 16 is.
 bool IsWholeInt64(Extended x);
 // A whole number that the texts carrying values between the evaluators'
-// steps (15 or 18 significant digits) would cut, while the live numeral
-// system is not decimal: there the display shows every digit, so those
-// texts must keep them all.
-bool KeepsWholeDigits(Extended x);
+// steps (15 or 18 significant digits) would cut, while the numeral system
+// is not decimal: there the display shows every digit, so those texts must
+// keep them all.
+bool KeepsWholeDigits(Extended x, TNumeralSystem system);
 
 // A whole number with all its digits in Radix and the same digit groups
 // (FormatNumber writes values from 1E18 on in exponent form).

@@ -4,8 +4,6 @@
 #include "core/uReduction.h"
 #include "platform/FloatMath.h"
 
-bool FractionFirstCall = true;
-
 namespace {
 
 // The fraction mode's exact arithmetic: 128-bit parts in lowest terms.
@@ -266,26 +264,18 @@ bool FractionNotInsideToken(qsizetype Pos, const QString &S)
 
 namespace {
 
-// Nesting depth of the evaluation: only the outermost result is shown, so
-// only it must fit the 64-bit range; a bracket may hold more on the way.
-int EvaluationDepth = 0;
-
-struct DepthGuard
-{
-    DepthGuard() { ++EvaluationDepth; }
-    ~DepthGuard() { --EvaluationDepth; }
-    DepthGuard(const DepthGuard &) = delete;
-    DepthGuard &operator=(const DepthGuard &) = delete;
-};
-
 // One evaluation of a prepared text: Value receives the result token, and
 // Result, when given, the token with its value. The brackets' contents are
-// evaluated the same way, each without brackets of its own.
-void EvaluatePrepared(TFractionText &t, TCalculationError &Err, QString &Value, TResult *result)
+// evaluated the same way, each without brackets of its own. Only the
+// outermost result is shown, so only it must fit the 64-bit range; a
+// bracket may hold more on the way.
+void EvaluatePrepared(TFractionText &t, TCalculationError &Err, QString &Value, TResult *result, bool outermost)
 {
-    const DepthGuard depth;
     Err.ErrorCode = ErrorCode::None;
-    if (!ReduceBracketsOrFail(t, Err, Value, EvaluatePrepared))
+    if (!ReduceBracketsOrFail(t, Err, Value,
+                              [](TFractionText &inner, TCalculationError &err, QString &value, TResult *innerResult) {
+                                  EvaluatePrepared(inner, err, value, innerResult, false);
+                              }))
         return;
 
     bool signCleanUp = NeedsSignCleanUp(t.Text);
@@ -294,7 +284,7 @@ void EvaluatePrepared(TFractionText &t, TCalculationError &Err, QString &Value, 
             return;
         t.Text.AllToRight();
         TResult r;
-        SetResult(r, t.Operand(0, t.Text.Size()), EvaluationDepth == 1);
+        SetResult(r, t.Operand(0, t.Text.Size()), outermost);
         Value = r.View().toString();
         if (result)
             *result = r;
@@ -319,20 +309,21 @@ void EvaluatePrepared(TFractionText &t, TCalculationError &Err, QString &Value, 
 
 } // namespace
 
-void EvaluateFraction(const QString &Expr, TCalculationError &Err, QString &Value)
+void EvaluateFraction(TEvaluation &Evaluation, const QString &Expr, TCalculationError &Err, QString &Value)
 {
+    const TEvaluationContext &context = Evaluation.Context;
     QString s = Expr;
-    if (FractionFirstCall) {
-        s = CompactBlanks(s);
+    if (!Evaluation.Preprocessed) {
+        s = CompactBlanks(context, s);
         s += QStringLiteral("+0");
-        SubstituteVariables(s);
-        SubstituteConstants(s);
-        BracketRealTokens(s);
+        SubstituteVariables(context, s);
+        SubstituteConstants(context, s);
+        BracketRealTokens(context, s);
         s.remove(u' ');
         LowerAsciiInPlace(s);
-        FractionFirstCall = false;
+        Evaluation.Preprocessed = true;
     }
     TFractionText t;
     t.Assign(s);
-    EvaluatePrepared(t, Err, Value, nullptr);
+    EvaluatePrepared(t, Err, Value, nullptr, true);
 }

@@ -34,31 +34,29 @@ bool HoldsLetter(const QString &S)
     return false;
 }
 
-QChar ExtraDigitCharacter()
+void RegisterNames(const TEvaluationContext &context, const TStringList &names)
 {
-    return KProgramState::Current()->NumberSet == NumberSet::Complex ? ImaginaryUnit : QChar(u'\0');
-}
-
-void RegisterNames(const TStringList &names)
-{
-    TVariableManager *vars = TVariableManager::Instance();
+    TVariableManager *vars = context.Variables;
+    if (!vars)
+        return;
     // A known name keeps its value, an unknown one is added without one.
     for (int i = 0; i < names.Count(); ++i)
         vars->SetValue(names[i].toLower(), QString());
 }
 
 // "name=value;" for each of the collected names.
-QString VariableValuesText(const TStringList &names)
+QString VariableValuesText(const TEvaluationContext &context, const TStringList &names)
 {
     QString text;
-    const TVariableManager &vars = *TVariableManager::Instance();
+    const TVariableManager *vars = context.Variables;
     // Piece by piece into the one text: thousands of names would otherwise
     // each build a text of their own first.
     for (int i = 0; i < names.Count(); ++i) {
         const QString &name = names[i];
         text.append(name);
         text.append(u'=');
-        text.append(vars.GetValue(name));
+        if (vars)
+            text.append(vars->GetValue(name));
         text.append(u';');
     }
     return text;
@@ -66,7 +64,7 @@ QString VariableValuesText(const TStringList &names)
 
 } // namespace
 
-void CheckConstants(const QString &Expr, TCalculationError &Err)
+void CheckConstants(const TEvaluationContext &Context, const QString &Expr, TCalculationError &Err)
 {
     Err.ErrorCode = ErrorCode::None;
     Err.ErrorStart = 0;
@@ -74,7 +72,7 @@ void CheckConstants(const QString &Expr, TCalculationError &Err)
     if (!Expr.contains(u'$'))
         return;
     // A blank left beside an operator word ends the name ('$c mod 2').
-    const QString s = CompactBlanks(Expr);
+    const QString s = CompactBlanks(Context, Expr);
     qsizetype blanks = 0; // before position i, for the positions without blanks
     qsizetype i = 0;
     while (i < s.size()) {
@@ -88,9 +86,9 @@ void CheckConstants(const QString &Expr, TCalculationError &Err)
             ++j;
         const QString name = s.mid(i, j - i);
         bool known = false;
-        if (ConstantItems) {
-            for (int k = 0; k < ConstantItems->Count() && !known; ++k)
-                known = ConstantItems->Identifier(k) == name;
+        if (const TConstantItems *constants = Context.Constants) {
+            for (int k = 0; k < constants->Count() && !known; ++k)
+                known = constants->Identifier(k) == name;
         }
         if (!known) {
             Err.ErrorCode = ErrorCode::UnknownConstant;
@@ -108,27 +106,28 @@ void CheckConstants(const QString &Expr, TCalculationError &Err)
     }
 }
 
-void RegisterVariables(const QString &Expr, const QString &Exempt)
+void RegisterVariables(const TEvaluationContext &Context, const QString &Expr, const QString &Exempt)
 {
     TStringList names;
-    CollectVariables(Expr, names, Exempt);
-    RegisterNames(names);
+    CollectVariables(Context, Expr, names, Exempt);
+    RegisterNames(Context, names);
 }
 
-void CheckVariableValues(const QString &Expr, TCalculationError &Err, const QString &Exempt)
+bool CheckVariableValues(const TEvaluationContext &Context, const QString &Expr, TCalculationError &Err,
+                         const QString &Exempt)
 {
-    CheckVariableValues(ExpressionNames(Expr), Err, Exempt);
+    return CheckVariableValues(Context, ExpressionNames(Context, Expr), Err, Exempt);
 }
 
-void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err, const QString &Exempt)
+bool CheckVariableValues(const TEvaluationContext &Context, const QStringList &WalkedNames, TCalculationError &Err,
+                         const QString &Exempt)
 {
     Err.ErrorCode = ErrorCode::None;
     Err.ErrorStart = 0;
     Err.ErrorEnd = 0;
-    const TNumberSet numberSet = KProgramState::Current()->NumberSet;
-    const TVariableManager &vars = *TVariableManager::Instance();
+    const TNumberSet numberSet = Context.NumberSet;
+    const QChar unit = Context.ImaginaryUnit.Char;
     auto fail = [&](TErrorCode code, const QString &text) {
-        ExpressionValid = false;
         Err.ErrorCode = code;
         Err.ErrorText = text;
     };
@@ -142,8 +141,8 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
     auto check = [&](const QString &name) {
         if (settled.count(name) != 0)
             return true;
-        if (name != Exempt && IsVariableName(name)) {
-            QString value = vars.GetValue(name);
+        if (name != Exempt && IsVariableName(Context, name)) {
+            QString value = Context.Variables ? Context.Variables->GetValue(name) : QString();
             if (value.isEmpty()) {
                 fail(ErrorCode::VariableWithoutValue, QString());
                 return false;
@@ -158,7 +157,7 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
                         throw EConvertError(value);
                 } else {
                     TComplex z;
-                    StrToComplex(value, z);
+                    StrToComplex(value, z, unit);
                 }
             } catch (const Exception &) {
                 fail(ErrorCode::VariableUnreadable, name);
@@ -170,7 +169,7 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
                         throw EConvertError(value);
                 } else if (numberSet == NumberSet::Complex) {
                     TComplex z;
-                    StrToComplex(value, z);
+                    StrToComplex(value, z, unit);
                 }
             } catch (const Exception &) {
                 fail(ErrorCode::VariableNotInSet, name);
@@ -185,11 +184,12 @@ void CheckVariableValues(const QStringList &WalkedNames, TCalculationError &Err,
         // alone, and meets what is left of the name ("log") next.
         if (name.compare(QStringLiteral("logy"), Qt::CaseInsensitive) == 0) {
             if (!check(name.right(1)) || !check(name.left(3)))
-                return;
+                return false;
         } else if (!check(name)) {
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void CleanResultText(QString &S)
@@ -201,20 +201,21 @@ void CleanResultText(QString &S)
         S = QStringLiteral("0");
 }
 
-QString GetVariableValuesText(const QString &Expr)
+QString GetVariableValuesText(const TEvaluationContext &Context, const QString &Expr)
 {
     TStringList names;
-    CollectVariables(Expr, names, QString());
-    return VariableValuesText(names);
+    CollectVariables(Context, Expr, names, QString());
+    return VariableValuesText(Context, names);
 }
 
 namespace {
 
-void CheckSyntax(TNumberSet Set, const QString &Expr, TCalculationError &Err, const TStringList &Names)
+void CheckSyntax(const TEvaluationContext &Context, const QString &Expr, TCalculationError &Err,
+                 const TStringList &Names)
 {
-    switch (Set) {
+    switch (Context.NumberSet) {
     case NumberSet::Complex:
-        CheckComplexSyntax(Expr, Err, Names);
+        CheckComplexSyntax(Context, Expr, Err, Names);
         break;
     case NumberSet::Modulo:
         CheckModuloSyntax(Expr, Err, Names);
@@ -227,15 +228,16 @@ void CheckSyntax(TNumberSet Set, const QString &Expr, TCalculationError &Err, co
 
 } // namespace
 
-QString FormatResult(const QString &R, TNumberSet Set, bool Fractions, quint8 Decimals, quint8 Radix)
+QString FormatResult(const QString &R, TNumberSet Set, bool Fractions, quint8 Decimals, quint8 Radix,
+                     const TImaginaryUnit &Unit)
 {
     const bool scientific = KProgramSettings::Instance()->ScientificNotation;
     QString display;
     switch (Set) {
     case NumberSet::Complex: {
         TComplex z;
-        StrToComplex(R, z);
-        ComplexToDisplayString(z, Decimals, Radix, display, scientific);
+        StrToComplex(R, z, Unit.Char);
+        ComplexToDisplayString(z, Decimals, Radix, display, scientific, Unit);
         break;
     }
     case NumberSet::Modulo:
@@ -251,15 +253,16 @@ QString FormatResult(const QString &R, TNumberSet Set, bool Fractions, quint8 De
     return display;
 }
 
-TAnswerInBase ConvertAnswerBase(quint8 FromRadix, QChar Extra)
+TAnswerInBase ConvertAnswerBase(quint8 FromRadix, const TEvaluationContext &Context)
 {
     TAnswerInBase out;
     KProgramState *state = KProgramState::Current();
     KProgramState::TAnswerValue &value = state->AnsValue;
-    const quint8 radix = quint8(state->GetRadix());
+    const quint8 radix = Context.Radix();
     if (!value.Result.isEmpty() && state->Ans == value.ShownAs) {
         try {
-            out.Display = FormatResult(value.Result, value.NumberSet, value.Fractions, state->Decimals, radix);
+            out.Display = FormatResult(value.Result, value.NumberSet, value.Fractions, state->Decimals, radix,
+                                       Context.ImaginaryUnit);
             state->Ans = value.NumberSet == NumberSet::Complex ? u'(' + out.Display + u')' : out.Display;
             value.ShownAs = state->Ans;
             return out;
@@ -278,7 +281,7 @@ TAnswerInBase ConvertAnswerBase(quint8 FromRadix, QChar Extra)
     // An answer set otherwise (a series, the form switch of a complex one)
     // is converted from its text.
     QString a = state->Ans;
-    ConvertResultBase(FromRadix, radix, Extra, a, out.Error, state->Decimals);
+    ConvertResultBase(FromRadix, radix, Context.ExtraDigit(), a, out.Error, state->Decimals);
     if (out.Error.ErrorCode != ErrorCode::None)
         a.clear();
     state->Ans = a;
@@ -286,7 +289,7 @@ TAnswerInBase ConvertAnswerBase(quint8 FromRadix, QChar Extra)
     return out;
 }
 
-TCalculationOutcome CalculateExpression(const QString &Input)
+TCalculationOutcome CalculateExpression(const QString &Input, const TEvaluationContext &Context)
 {
     TCalculationOutcome out;
     TCalculationError &err = out.Error;
@@ -294,12 +297,12 @@ TCalculationOutcome CalculateExpression(const QString &Input)
     QString expr = Input;
     try {
         const TStringList &names = FunctionNames();
-        CheckSyntax(state->NumberSet, expr, err, names);
+        CheckSyntax(Context, expr, err, names);
         if (err.ErrorCode == ErrorCode::None)
-            CheckConstants(expr, err);
-        const quint8 radix = quint8(state->GetRadix());
-        if (err.ErrorCode == ErrorCode::None && state->NumeralSystem != NumeralSystem::Decimal)
-            ConvertExpressionBase(radix, 10, ExtraDigitCharacter(), expr, err);
+            CheckConstants(Context, expr, err);
+        const quint8 radix = Context.Radix();
+        if (err.ErrorCode == ErrorCode::None && Context.NumeralSystem != NumeralSystem::Decimal)
+            ConvertExpressionBase(radix, 10, Context.ExtraDigit(), expr, err, Context.NumberSet);
         if (err.ErrorCode != ErrorCode::None)
             return out;
 
@@ -310,10 +313,10 @@ TCalculationOutcome CalculateExpression(const QString &Input)
         // values in the history line: collected once.
         TStringList variables;
         if (hasNames) {
-            const QStringList walked = ExpressionNames(expr);
-            CollectVariables(walked, variables, QString());
-            RegisterNames(variables);
-            CheckVariableValues(walked, err, QString());
+            const QStringList walked = ExpressionNames(Context, expr);
+            CollectVariables(Context, walked, variables, QString());
+            RegisterNames(Context, variables);
+            CheckVariableValues(Context, walked, err, QString());
             if (err.ErrorCode != ErrorCode::None) {
                 out.VariableValueMissing = true;
                 return out;
@@ -321,40 +324,33 @@ TCalculationOutcome CalculateExpression(const QString &Input)
         }
 
         QString r;
-        switch (state->NumberSet) {
+        TEvaluation evaluation(Context);
+        switch (Context.NumberSet) {
         case NumberSet::Complex:
-            ComplexFirstCall = true;
-            EvaluateComplex(expr, err, r);
+            EvaluateComplex(evaluation, expr, err, r);
             break;
         case NumberSet::Modulo:
-            ModuloFirstCall = true;
-            Modulus = state->ModuloBase;
-            EvaluateModulo(expr, err, r);
+            EvaluateModulo(evaluation, expr, err, r);
             break;
         default:
-            RealPreprocessed = false;
-            if (state->Fractions) {
-                FractionFirstCall = true;
-                if (!hasNames || ExpressionHasNoFunction(expr, names))
-                    EvaluateFraction(expr, err, r);
-                else
-                    EvaluateReal(expr, err, names, r);
-            } else {
-                EvaluateReal(expr, err, names, r);
-            }
+            if (Context.Fractions && (!hasNames || ExpressionHasNoFunction(expr, names)))
+                EvaluateFraction(evaluation, expr, err, r);
+            else
+                EvaluateReal(evaluation, expr, err, names, r);
             break;
         }
         if (err.ErrorCode != ErrorCode::None)
             return out;
 
         CleanResultText(r);
-        const QString display = FormatResult(r, state->NumberSet, state->Fractions, state->Decimals, radix);
+        const QString display =
+            FormatResult(r, Context.NumberSet, Context.Fractions, state->Decimals, radix, Context.ImaginaryUnit);
 
         out.DisplayText = display;
-        out.AnswerText = state->NumberSet == NumberSet::Complex ? u'(' + display + u')' : display;
+        out.AnswerText = Context.NumberSet == NumberSet::Complex ? u'(' + display + u')' : display;
         // The variables of the converted text: in base 16 "ff" is a number,
         // not a variable, although the typed text reads like a name.
-        const QString values = hasNames ? VariableValuesText(variables) : QString();
+        const QString values = hasNames ? VariableValuesText(Context, variables) : QString();
         out.HistoryLine.reserve(Input.size() + 3 + out.AnswerText.size());
         out.HistoryLine += Input;
         out.HistoryLine += QStringLiteral(" = ");
@@ -364,7 +360,7 @@ TCalculationOutcome CalculateExpression(const QString &Input)
 
         state->LastExpression = Input;
         state->Ans = out.AnswerText;
-        state->AnsValue = {r, state->NumberSet, state->Fractions, out.AnswerText};
+        state->AnsValue = {r, Context.NumberSet, Context.Fractions, out.AnswerText};
         state->JustCalculated = true;
     } catch (...) {
         ClassifyCurrentException(err);
@@ -377,7 +373,8 @@ TCalculationOutcome CalculateExpression(const QString &Input)
     return out;
 }
 
-THandOverCheck CheckHandOverExpression(QString &Text, TErrorCode EmptyCode, bool CheckVariables)
+THandOverCheck CheckHandOverExpression(const TEvaluationContext &Context, QString &Text, TErrorCode EmptyCode,
+                                       bool CheckVariables)
 {
     THandOverCheck out;
     TCalculationError &err = out.Error;
@@ -389,13 +386,12 @@ THandOverCheck CheckHandOverExpression(QString &Text, TErrorCode EmptyCode, bool
         const TStringList &names = FunctionNames();
         CheckRealSyntax(Text, err, names);
         if (err.ErrorCode == ErrorCode::None)
-            CheckConstants(Text, err);
-        KProgramState *state = KProgramState::Current();
-        if (err.ErrorCode == ErrorCode::None && state->NumeralSystem != NumeralSystem::Decimal)
-            ConvertExpressionBase(quint8(state->GetRadix()), 10, QChar(u'\0'), Text, err);
+            CheckConstants(Context, Text, err);
+        if (err.ErrorCode == ErrorCode::None && Context.NumeralSystem != NumeralSystem::Decimal)
+            ConvertExpressionBase(Context.Radix(), 10, QChar(u'\0'), Text, err, Context.NumberSet);
         if (err.ErrorCode == ErrorCode::None && CheckVariables) {
-            RegisterVariables(Text, QStringLiteral("x"));
-            CheckVariableValues(Text, err, QStringLiteral("x"));
+            RegisterVariables(Context, Text, QStringLiteral("x"));
+            CheckVariableValues(Context, Text, err, QStringLiteral("x"));
             out.VariableValueMissing = err.ErrorCode != ErrorCode::None;
         }
     } catch (...) {
@@ -428,30 +424,30 @@ QString WithLettersAsTyped(const QString &Prepared, const QString &Typed)
 
 } // namespace
 
-QString PreviewText(const QString &Input)
+QString PreviewText(const TEvaluationContext &Context, const QString &Input)
 {
     if (Input.isEmpty())
         return QStringLiteral("0");
     // The text is checked, and its numbers and the signs left out are read,
-    // as the calculator does in the live number set: "e" is a complex
-    // literal only among complex numbers, elsewhere e^(x) is a power of e.
-    const TNumberSet numberSet = KProgramState::Current()->NumberSet;
+    // as the calculator does in the number set of the context: "e" is a
+    // complex literal only among complex numbers, elsewhere e^(x) is a power
+    // of e.
     const QString typed = WithoutBlanks(Input);
     QString t = typed;
     try {
         TCalculationError err;
-        CheckSyntax(numberSet, typed, err, FunctionNames());
+        CheckSyntax(Context, typed, err, FunctionNames());
         if (err.ErrorCode != ErrorCode::None)
             return QStringLiteral("???");
-        switch (numberSet) {
+        switch (Context.NumberSet) {
         case NumberSet::Complex:
-            BracketComplexTokens(t);
+            BracketComplexTokens(Context, t);
             break;
         case NumberSet::Modulo:
-            BracketModuloTokens(t);
+            BracketModuloTokens(Context, t);
             break;
         default:
-            BracketRealTokens(t);
+            BracketRealTokens(Context, t);
             break;
         }
     } catch (...) {

@@ -1,6 +1,5 @@
 #include "core/uCommon.h"
 
-#include "core/uProgramState.h"
 #include "core/uReduction.h"
 #include "core/uVariableManager.h"
 #include "platform/FloatMath.h"
@@ -16,9 +15,6 @@
 #include <unordered_set>
 
 using namespace ExpressionChars;
-
-QChar ImaginaryUnitChar = QChar(u'j');
-const TConstantItems *ConstantItems = nullptr;
 
 // ---------------------------------------------------------- character sets
 
@@ -100,11 +96,6 @@ QString WithoutBlanks(QString s)
 {
     s.remove(QChar(u' '));
     return s;
-}
-
-bool IsRealMode()
-{
-    return KProgramState::Current()->NumberSet == NumberSet::Real;
 }
 
 // A character that joins the word before or after it into one name.
@@ -299,9 +290,9 @@ qsizetype TSyntaxText::IndexOf(QStringView Sub, qsizetype From) const
     return m_text.indexOf(Sub, From);
 }
 
-bool IsOperatorWordAt(const QString &Run, const TCharSet &WordSet)
+bool IsOperatorWordAt(const TEvaluationContext &Context, const QString &Run, const TCharSet &WordSet)
 {
-    if (!IsRealMode())
+    if (Context.NumberSet != NumberSet::Real)
         return false;
     for (QStringView word : OperatorWords) {
         // Names typed in capitals are the same operator once the evaluator
@@ -315,7 +306,8 @@ bool IsOperatorWordAt(const QString &Run, const TCharSet &WordSet)
     return false;
 }
 
-void InsertImplicitMultiplication(QString &S, const TCharSet &WordSet, const TCharSet &RunSet)
+void InsertImplicitMultiplication(const TEvaluationContext &Context, QString &S, const TCharSet &WordSet,
+                                  const TCharSet &RunSet)
 {
     // The signs go into a new text as the scan passes, so that many of them
     // cost no more than one; a text that needs none is not copied.
@@ -341,7 +333,7 @@ void InsertImplicitMultiplication(QString &S, const TCharSet &WordSet, const TCh
                 qsizetype end = i;
                 while (end < n && RunSet.Contains(W.at(end)))
                     ++end;
-                if (!IsOperatorWordAt(W.mid(i, end - i), WordSet))
+                if (!IsOperatorWordAt(Context, W.mid(i, end - i), WordSet))
                     insertBefore(i);
                 // The next pair looked at is the character after the run and
                 // its successor.
@@ -384,7 +376,7 @@ void NextToken(const QString &S, QString &Token)
     Token = S.mid(start, end - start);
 }
 
-bool IsVariableName(const QString &Token)
+bool IsVariableName(const TEvaluationContext &Context, const QString &Token)
 {
     if (Token.isEmpty())
         return false;
@@ -432,14 +424,14 @@ bool IsVariableName(const QString &Token)
     }
     if (t.startsWith(u'$'))
         return false;
-    if (KProgramState::Current()->NumberSet == NumberSet::Complex) {
+    if (Context.NumberSet == NumberSet::Complex) {
         if (t == QStringLiteral("e"))
             return false;
-        if (t.at(0) == ImaginaryUnitChar.toLower() && AllDigits(t.mid(1)))
+        if (t.at(0) == Context.ImaginaryUnit.Char.toLower() && AllDigits(t.mid(1)))
             return false;
     }
     static const TCharSet afterOperatorWord(u"+,-.0123456789Ee");
-    if (IsOperatorWordAt(t, afterOperatorWord))
+    if (IsOperatorWordAt(Context, t, afterOperatorWord))
         return false;
     return true;
 }
@@ -1020,11 +1012,11 @@ bool SubstituteWholeRuns(QString &S, const TNameSet &Names, const TReplacements 
 
 } // namespace
 
-QString CompactBlanks(const QString &S)
+QString CompactBlanks(const TEvaluationContext &Context, const QString &S)
 {
     if (!S.contains(u' '))
         return S;
-    const bool words = IsRealMode();
+    const bool words = Context.NumberSet == NumberSet::Real;
     const qsizetype n = S.size();
     QString out;
     out.reserve(n);
@@ -1056,10 +1048,10 @@ QString CompactBlanks(const QString &S)
     return out;
 }
 
-void SubstituteVariables(QString &S)
+void SubstituteVariables(const TEvaluationContext &Context, QString &S)
 {
-    TVariableManager *variables = TVariableManager::Instance();
-    if (variables->Count() == 0)
+    const TVariableManager *variables = Context.Variables;
+    if (!variables || variables->Count() == 0)
         return;
     LowerAsciiInPlace(S);
     // Made large enough at once: thousands of names would otherwise hash
@@ -1068,7 +1060,7 @@ void SubstituteVariables(QString &S)
     TNameSet names;
     names.reserve(size_t(distinct.size()));
     for (const QString &name : distinct)
-        if (IsVariableName(name))
+        if (IsVariableName(Context, name))
             names.insert(name);
     if (names.empty())
         return;
@@ -1100,17 +1092,18 @@ void SubstituteVariables(QString &S)
     S = text.Text();
 }
 
-QStringList ExpressionNames(const QString &Expr)
+QStringList ExpressionNames(const TEvaluationContext &Context, const QString &Expr)
 {
-    return TNameWalk::DistinctNames(CompactBlanks(Expr));
+    return TNameWalk::DistinctNames(CompactBlanks(Context, Expr));
 }
 
-void CollectVariables(const QString &Expr, TStringList &Names, const QString &Except)
+void CollectVariables(const TEvaluationContext &Context, const QString &Expr, TStringList &Names, const QString &Except)
 {
-    CollectVariables(ExpressionNames(Expr), Names, Except);
+    CollectVariables(Context, ExpressionNames(Context, Expr), Names, Except);
 }
 
-void CollectVariables(const QStringList &WalkedNames, TStringList &Names, const QString &Except)
+void CollectVariables(const TEvaluationContext &Context, const QStringList &WalkedNames, TStringList &Names,
+                      const QString &Except)
 {
     Names.Clear();
     std::unordered_set<QString, TTextHash> added; // case-folded
@@ -1122,22 +1115,23 @@ void CollectVariables(const QStringList &WalkedNames, TStringList &Names, const 
         const QString lower = LowerCase(token);
         if (lower.startsWith(QStringLiteral("logy")) && AllDigits(lower.mid(4)))
             name = QStringLiteral("y");
-        if (name != Except && IsVariableName(name)) {
+        if (name != Except && IsVariableName(Context, name)) {
             if (added.insert(name.toCaseFolded()).second)
                 Names.Add(name);
         }
     }
 }
 
-void SubstituteConstants(QString &S)
+void SubstituteConstants(const TEvaluationContext &Context, QString &S)
 {
     LowerAsciiInPlace(S);
-    if (!S.contains(u'$') || !ConstantItems)
+    const TConstantItems *constants = Context.Constants;
+    if (!S.contains(u'$') || !constants)
         return;
     // The first constant of each name, in list order.
     QHash<QString, int> byName;
-    for (int k = 0; k < ConstantItems->Count(); ++k) {
-        const QString id = LowerCase(ConstantItems->Identifier(k));
+    for (int k = 0; k < constants->Count(); ++k) {
+        const QString id = LowerCase(constants->Identifier(k));
         if (!byName.contains(id))
             byName.insert(id, k);
     }
@@ -1162,7 +1156,7 @@ void SubstituteConstants(QString &S)
         if (k != byName.cend()) {
             // The value joins a lower-cased text: an exponent written "1E30"
             // must read as the evaluators read a typed one.
-            out += QLatin1Char('(') + LowerCase(ConstantItems->Value(*k)) + QLatin1Char(')');
+            out += QLatin1Char('(') + LowerCase(constants->Value(*k)) + QLatin1Char(')');
         } else {
             out += name;
         }

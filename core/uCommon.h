@@ -9,6 +9,7 @@
 // Texts are rewritten in place and the routines report nothing except
 // CheckBrackets.
 #include "core/uErrorCodes.h"
+#include "core/uEvaluationContext.h"
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
 
@@ -143,14 +144,11 @@ void BuildFunctionNameList();
 // The six operator words, in this order.
 inline constexpr QStringView OperatorWords[6] = {u"div", u"mod", u"nad", u"xor", u"and", u"or"};
 
-// The character that writes the imaginary unit in expressions; "j" at start,
-// set by the calculation controller from the settings.
-extern QChar ImaginaryUnitChar;
-
 // The user constants, as the constants window holds them: per item its
 // identifier with the leading "$" (e.g. "$pi") and its value text, in list
 // order. The window either implements this over its own widget or fills a
-// TConstantItemList; the controller points ConstantItems at it.
+// TConstantItemList; the controller hands it to the evaluations in their
+// context.
 class TConstantItems
 {
 public:
@@ -178,10 +176,6 @@ public:
     QString Identifier(int Index) const override { return Items.at(Index).Identifier; }
     QString Value(int Index) const override { return Items.at(Index).Value; }
 };
-
-// The user-constant list the constant substitution reads; nullptr until the
-// controller sets it.
-extern const TConstantItems *ConstantItems;
 
 // ----------------------------------------------------------- preprocessing
 
@@ -267,17 +261,19 @@ void LowerAsciiInPlace(QString &S);
 
 // Inserts "*" after "!", "%", ")" or "]" when a "(" or "[" follows, or a run
 // of RunSet characters (or a "$") that is not an operator word.
-void InsertImplicitMultiplication(QString &S, const TCharSet &WordSet, const TCharSet &RunSet);
-// In real mode: Run begins with an operator word that is either all of Run
-// or followed by a character of WordSet. Always false in the other modes.
-bool IsOperatorWordAt(const QString &Run, const TCharSet &WordSet);
+void InsertImplicitMultiplication(const TEvaluationContext &Context, QString &S, const TCharSet &WordSet,
+                                  const TCharSet &RunSet);
+// Among real numbers: Run begins with an operator word that is either all of
+// Run or followed by a character of WordSet. Always false in the other
+// number sets.
+bool IsOperatorWordAt(const TEvaluationContext &Context, const QString &Run, const TCharSet &WordSet);
 // The first name of S ("$" or a letter, then letters and digits); an "e"
 // that is an exponent mark does not start a name. "" for none.
 void NextToken(const QString &S, QString &Token);
 // Not a function name (also not one directly followed by digits only, such
-// as "sin30"), no "$" name, no operator word, and in complex mode neither
-// "e" nor an imaginary token.
-bool IsVariableName(const QString &Token);
+// as "sin30"), no "$" name, no operator word, and among complex numbers
+// neither "e" nor an imaginary token.
+bool IsVariableName(const TEvaluationContext &Context, const QString &Token);
 // A hash of a short text for the engine's own tables, which look up a name
 // or a bracket's contents for each of thousands of places in a long text:
 // the library's seeded hash costs several times as much per look-up.
@@ -359,25 +355,29 @@ private:
 };
 
 // S without its blanks, except one wherever deleting the blanks would join
-// an operator word (in real mode) to the name or number beside it: '5 mod x'
+// an operator word (among real numbers) to the name or number beside it: '5 mod x'
 // must not read as the name "modx", nor '$c mod 2' as the constant
 // "$cmod2". Blanks between letters that together spell an operator word
 // stand inside it and go like any other ('6 x or 3' is 6 xor 3, 'a n d' is
 // "and"). The passes that look for names take a blank as the end of one;
 // the blanks left are deleted once the names are replaced.
-QString CompactBlanks(const QString &S);
-// Replaces each whole variable name by "(" + its value without blanks + ")".
-void SubstituteVariables(QString &S);
+QString CompactBlanks(const TEvaluationContext &Context, const QString &S);
+// Replaces each whole name of a variable of the context by "(" + its value
+// without blanks + ")".
+void SubstituteVariables(const TEvaluationContext &Context, QString &S);
 // Fills Names with the variables Expr needs (first spelling kept, letter
 // case ignored for duplicates), leaving out Except.
-void CollectVariables(const QString &Expr, TStringList &Names, const QString &Except);
+void CollectVariables(const TEvaluationContext &Context, const QString &Expr, TStringList &Names,
+                      const QString &Except);
 // The same from ExpressionNames(Expr).
-void CollectVariables(const QStringList &WalkedNames, TStringList &Names, const QString &Except);
+void CollectVariables(const TEvaluationContext &Context, const QStringList &WalkedNames, TStringList &Names,
+                      const QString &Except);
 // The names of Expr as the variable checks walk them
 // (TNameWalk::DistinctNames of the text without its needless blanks).
-QStringList ExpressionNames(const QString &Expr);
-// Replaces each known "$" name by "(" + its value text + ")".
-void SubstituteConstants(QString &S);
+QStringList ExpressionNames(const TEvaluationContext &Context, const QString &Expr);
+// Replaces each "$" name of a constant of the context by "(" + its value
+// text + ")".
+void SubstituteConstants(const TEvaluationContext &Context, QString &S);
 // Lower-cases S and wraps every number literal in "[" and "]".
 void BracketNumbers(QString &S);
 // S with every run of "[" and then every run of "]" shrunk to one character.

@@ -53,6 +53,13 @@ void KProgramSettings::SetDefaults()
     CloseParentheses = true;
 }
 
+TImaginaryUnit KProgramSettings::ImaginaryUnit() const
+{
+    if (ComplexNumberFormat != 0)
+        return TImaginaryUnit{u'j', true};
+    return TImaginaryUnit{u'i', false};
+}
+
 void KProgramSettings::SetDecimalSeparator(quint8 Mode)
 {
     DecimalSeparator = Mode;

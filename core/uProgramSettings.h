@@ -1,6 +1,7 @@
 #pragma once
 // The user's options, one field per key of "settings.ini", and the choice of
 // the process-wide run-time decimal separator.
+#include "core/KomplexneCisla.h"
 #include "core/uSingleton.h"
 
 #include <QChar>
@@ -46,6 +47,9 @@ public:
     // Stores Mode and sets the run-time separator: 0 the system's, 1 ".",
     // 2 ","; any other Mode leaves the run-time separator as it was.
     void SetDecimalSeparator(quint8 Mode);
+    // The imaginary unit of ComplexNumberFormat: "j" written first for any
+    // format but 0, "i" written after for 0.
+    TImaginaryUnit ImaginaryUnit() const;
 
     // Both do nothing for a null Ini. Save raises EIniFileException when the
     // file cannot be written; the file then stays as it was.

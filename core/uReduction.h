@@ -623,11 +623,8 @@ bool ReducePercent(TReduction<V> &r, IsPart isPart, const TPassRules &rules, Com
 // evaluates a whole text. A pair without ")" after it is code 11, an empty
 // one code 9, a fault inside a pair is copied into Err; each clears Value
 // and returns false.
-template <class V>
-using TTextEvaluator = void (*)(TReduction<V> &text, TCalculationError &err, QString &value, TTokenResult<V> *result);
-
-template <class V>
-bool ReduceBracketsOrFail(TReduction<V> &t, TCalculationError &Err, QString &Value, TTextEvaluator<V> evaluate)
+template <class V, class TEvaluate>
+bool ReduceBracketsOrFail(TReduction<V> &t, TCalculationError &Err, QString &Value, const TEvaluate &evaluate)
 {
     // A variable's value stands in brackets wherever the variable stood: a
     // long text that uses it many times holds the same bracket many times.

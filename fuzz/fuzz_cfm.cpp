@@ -10,7 +10,6 @@
 #include "core/KomplexnyAnalyzator.h"
 #include "core/ModuloAnalyzator.h"
 #include "core/ZlomkovyAnalyzator.h"
-#include "core/uProgramState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,39 +24,40 @@ void Guarded(F &&f)
     } catch (const Exception &) {}
 }
 
-void Complex(const QString &expr)
+void Complex(const TEvaluationContext &context, const QString &expr)
 {
+    const TImaginaryUnit &unit = context.ImaginaryUnit;
     TCalculationError err;
-    CheckComplexSyntax(expr, err, FunctionNames());
+    CheckComplexSyntax(context, expr, err, FunctionNames());
     QString value;
-    ComplexFirstCall = true;
+    TEvaluation evaluation(context);
     TCalculationError eval;
-    Guarded([&] { EvaluateComplex(expr, eval, value); });
+    Guarded([&] { EvaluateComplex(evaluation, expr, eval, value); });
     if (eval.ErrorCode == ErrorCode::None && err.ErrorCode == ErrorCode::None) {
         Guarded([&] {
             TComplex z;
-            StrToComplex(value, z);
+            StrToComplex(value, z, unit.Char);
             QString shown;
-            ComplexToDisplayString(z, 6, 16, shown, false);
-            ComplexToDisplayString(z, 6, 10, shown, true);
+            ComplexToDisplayString(z, 6, 16, shown, false, unit);
+            ComplexToDisplayString(z, 6, 10, shown, true, unit);
         });
     }
     Guarded([&] {
         TComplex z;
-        StrToComplex(expr, z);
+        StrToComplex(expr, z, unit.Char);
         QString token;
-        ComplexToStr(z, token);
+        ComplexToStr(z, token, unit, context.NumeralSystem);
         z.ExpForm = !z.ExpForm;
-        ComplexToStr(z, token);
+        ComplexToStr(z, token, unit, context.NumeralSystem);
     });
 }
 
-void Fraction(const QString &expr)
+void Fraction(const TEvaluationContext &context, const QString &expr)
 {
     QString value;
-    FractionFirstCall = true;
+    TEvaluation evaluation(context);
     TCalculationError eval;
-    Guarded([&] { EvaluateFraction(expr, eval, value); });
+    Guarded([&] { EvaluateFraction(evaluation, expr, eval, value); });
     if (eval.ErrorCode == ErrorCode::None)
         Guarded([&] {
             QString shown;
@@ -70,15 +70,14 @@ void Fraction(const QString &expr)
     ExpressionHasNoFunction(expr, FunctionNames());
 }
 
-void Modulo(const QString &expr, quint16 modulus)
+void Modulo(const TEvaluationContext &context, const QString &expr)
 {
     TCalculationError err;
     CheckModuloSyntax(expr, err, FunctionNames());
     QString value;
-    ModuloFirstCall = true;
-    Modulus = modulus;
+    TEvaluation evaluation(context);
     TCalculationError eval;
-    Guarded([&] { EvaluateModulo(expr, eval, value); });
+    Guarded([&] { EvaluateModulo(evaluation, expr, eval, value); });
 }
 
 } // namespace
@@ -90,27 +89,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const quint8 mode = data[0];
     const QString expr = QString::fromUtf8(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3));
 
-    ImaginaryUnit = (mode & 4) ? u'i' : u'j';
-    ImaginaryUnitChar = ImaginaryUnit;
-    ImaginaryUnitFirst = !(mode & 4);
+    TEvaluationContext context;
+    context.ImaginaryUnit = TImaginaryUnit{(mode & 4) ? u'i' : u'j', !(mode & 4)};
     DecimalSeparator = (data[1] & 1) ? u',' : u'.';
-    KProgramState *state = KProgramState::Current();
 
     switch (mode % 4) {
     case 0:
-        state->NumberSet = NumberSet::Complex;
-        Complex(expr);
+        context.NumberSet = NumberSet::Complex;
+        Complex(context, expr);
         break;
     case 1:
-        state->NumberSet = NumberSet::Real;
-        Fraction(expr);
+        context.NumberSet = NumberSet::Real;
+        Fraction(context, expr);
         break;
     default:
-        state->NumberSet = NumberSet::Modulo;
+        context.NumberSet = NumberSet::Modulo;
         // Mostly small moduli, now and then 0, 1 or a large one.
-        Modulo(expr, quint16(((data[1] >> 1) | (data[2] << 7)) % ((mode & 8) ? 65535 : 100)));
+        context.Modulus = quint16(((data[1] >> 1) | (data[2] << 7)) % ((mode & 8) ? 65535 : 100));
+        Modulo(context, expr);
         break;
     }
-    state->SetDefaults();
     return 0;
 }

@@ -26,9 +26,9 @@ namespace {
 
 // Where the plain reading takes a text, the passes must give the very same
 // token and no fault.
-void ComparePlainReading(const QString &text, bool prepared)
+void ComparePlainReading(const TEvaluationContext &context, const QString &text, bool prepared)
 {
-    const TBothReadings r = ReadBothWays(text, prepared);
+    const TBothReadings r = ReadBothWays(context, text, prepared);
     if (r.Plain && (r.PassesCode != 0 || r.PassesToken != r.PlainToken)) {
         std::fprintf(stderr, "plain reading %s, passes %s (code %d)\n", qPrintable(r.PlainToken),
                      qPrintable(r.PassesToken), r.PassesCode);
@@ -36,22 +36,23 @@ void ComparePlainReading(const QString &text, bool prepared)
     }
 }
 
-void Evaluate(const QString &typed, quint8 radix)
+void Evaluate(const TEvaluationContext &context, const QString &typed)
 {
+    const quint8 radix = context.Radix();
     TCalculationError err;
     QString text = typed;
     CheckRealSyntax(text, err, FunctionNames());
     if (err.ErrorCode != ErrorCode::None)
         return;
     if (radix != 10) {
-        ConvertExpressionBase(radix, 10, QChar(0), text, err);
+        ConvertExpressionBase(radix, 10, QChar(0), text, err, context.NumberSet);
         if (err.ErrorCode != ErrorCode::None)
             return;
     }
-    ComparePlainReading(text, false);
-    RealPreprocessed = false;
+    ComparePlainReading(context, text, false);
+    TEvaluation evaluation(context);
     QString value;
-    EvaluateReal(text, err, FunctionNames(), value);
+    EvaluateReal(evaluation, text, err, FunctionNames(), value);
     if (err.ErrorCode != ErrorCode::None)
         return;
     value.remove(u'[');
@@ -61,16 +62,16 @@ void Evaluate(const QString &typed, quint8 radix)
         FormatNumber(6, radix, false, x);
 }
 
-void EvaluatePrepared(const QString &typed)
+void EvaluatePrepared(const TEvaluationContext &context, const QString &typed)
 {
     QString prepared = typed;
-    PrepareExpression(prepared, QStringLiteral("x"));
+    PrepareExpression(context, prepared, QStringLiteral("x"));
     for (const Extended point : {Extended(2), Extended(-0.5L), Extended(0), Extended(1e-30L)}) {
         QString text = prepared;
         ReplaceWholeWord(text, QStringLiteral("x"), FloatToStr(point));
-        ComparePlainReading(text, true);
+        ComparePlainReading(context, text, true);
         Extended y;
-        EvaluatePreparedAt(prepared, QStringLiteral("x"), point, y);
+        EvaluatePreparedAt(context, prepared, QStringLiteral("x"), point, y);
     }
 }
 
@@ -82,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!input)
         return 0;
     const auto &[mode, text] = *input;
-    static const quint8 radixes[] = {10, 2, 8, 16};
     static const TNumeralSystem systems[] = {NumeralSystem::Decimal, NumeralSystem::Binary, NumeralSystem::Octal,
                                              NumeralSystem::Hexadecimal};
 
@@ -100,16 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         variables->SetValue(QStringLiteral("ab"), QString());
     }
 
+    const TEvaluationContext context = TEvaluationContext::Live(nullptr);
     try {
-        if (mode & 64) {
-            EvaluatePrepared(text);
-        } else {
-            ExpressionValid = true;
-            Evaluate(text, radixes[mode >> 4 & 3]);
-        }
+        if (mode & 64)
+            EvaluatePrepared(context, text);
+        else
+            Evaluate(context, text);
     } catch (const Exception &) {
         // A fault the engine passes on to the calculation controller.
     }
-    ExpressionValid = true;
     return 0;
 }

@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Check(written == CrLfFile(expected), "a test list did not come back byte for byte");
     Check(ReadTestList(written) == lines, "a written test list reads back otherwise");
 
+    const TEvaluationContext context;
     for (const QString &line : lines.mid(0, 200)) {
-        const TSelfTest test = ParseTest(line);
+        const TSelfTest test = ParseTest(line, context);
         const QString whole =
             line.contains(u'=') ? test.Expression + u'=' + test.Expected + test.Assignments : test.Expression;
         Check(whole == line, "a test line is not its parts", line);
@@ -35,11 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         QString again = QStringLiteral("[");
         for (const auto &[name, value] : test.Variables) {
-            Check(IsVariableName(name) && !value.isEmpty() && value == value.trimmed(), "a bad assignment", line);
+            Check(IsVariableName(context, name) && !value.isEmpty() && value == value.trimmed(), "a bad assignment",
+                  line);
             again += name + u'=' + value + u';';
         }
         QList<QPair<QString, QString>> pairs;
-        Check(ParseVariableList(again.mid(1) + u']', pairs) && pairs == test.Variables,
+        Check(ParseVariableList(again.mid(1) + u']', pairs, context) && pairs == test.Variables,
               "assignments read back otherwise", line);
     }
     return 0;

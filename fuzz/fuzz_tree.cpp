@@ -192,9 +192,9 @@ void Exercise(const QString &Text, bool KeepGroups, const QString &Variable)
 
     CheckPrinting(tree, Text, KeepGroups);
 
-    tree.IsConstant(Variable);
+    tree.IsConstant(Variable, TEvaluationContext());
     try {
-        const QString derivative = tree.Derivative(Variable);
+        const QString derivative = tree.Derivative(Variable, TEvaluationContext());
         try {
             TVyraz::CreateFromText(derivative);
         } catch (const EVyrazError &e) {

@@ -2,7 +2,8 @@
 // The constants window: the program's table of user constants, written in
 // expressions with a leading "$" ("$pi"). The controller checks every "$"
 // name against this list and the expression preprocessing substitutes the
-// values (the window is the TConstantItems that ConstantItems points at).
+// values (the window is the TConstantItems the controller hands to the
+// calculations in their context).
 //
 // "const.dat" in the program folder holds one constant per line:
 // ID "#" description "#" value "#" unit (CR LF line ends, no header). The list

@@ -3,6 +3,7 @@
 
 #include "core/uCalculation.h"
 #include "core/uCommon.h"
+#include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "platform/Classes.h"
@@ -46,7 +47,7 @@ struct TCalculatorSnapshot
     bool Fractions = false;
     quint8 Decimals = 0;
     QChar Separator;
-    QChar ImaginaryUnit;
+    TImaginaryUnit ImaginaryUnit;
 
     TCalculatorSnapshot()
     {
@@ -64,7 +65,7 @@ struct TCalculatorSnapshot
         Fractions = state->Fractions;
         Decimals = state->Decimals;
         Separator = DecimalSeparator;
-        ImaginaryUnit = ImaginaryUnitChar;
+        ImaginaryUnit = KProgramSettings::Instance()->ImaginaryUnit();
     }
     void Restore() const
     {
@@ -82,7 +83,6 @@ struct TCalculatorSnapshot
         state->Fractions = Fractions;
         state->Decimals = Decimals;
         DecimalSeparator = Separator;
-        ImaginaryUnitChar = ImaginaryUnit;
     }
 };
 
@@ -109,7 +109,15 @@ public:
 private:
     void Run(const QString &line)
     {
-        const TSelfTest test = ParseTest(line);
+        // As a calculation of the main window, with the imaginary unit the
+        // run started with.
+        KMainProgram *program = KMainProgram::Instance();
+        const auto context = [this, program] {
+            TEvaluationContext c = program->EvaluationContext();
+            c.ImaginaryUnit = m_start.ImaginaryUnit;
+            return c;
+        };
+        const TSelfTest test = ParseTest(line, context());
         if (test.Expression.trimmed().isEmpty())
             return;
         if (!test.AssignmentsValid) {
@@ -121,8 +129,8 @@ private:
 
         // The constants become known as for a calculation of the main window.
         TCalculationError ignored;
-        KMainProgram::Instance()->CheckConstants(test.Expression, ignored);
-        const TCalculationOutcome outcome = CalculateExpression(test.Expression);
+        program->CheckConstants(test.Expression, ignored);
+        const TCalculationOutcome outcome = CalculateExpression(test.Expression, context());
         if (!outcome.Ok())
             m_failures << line + QStringLiteral("=Chyba : ") + QString::number(outcome.Error.ErrorCode);
         else if (WithoutBlanks(outcome.DisplayText) != WithoutBlanks(test.Expected))
@@ -190,7 +198,7 @@ void TkontrolaFrm::TestListEdited()
     UpdateCount();
 }
 
-bool ParseVariableList(const QString &text, QList<QPair<QString, QString>> &pairs)
+bool ParseVariableList(const QString &text, QList<QPair<QString, QString>> &pairs, const TEvaluationContext &context)
 {
     pairs.clear();
     QString list = text.trimmed();
@@ -210,14 +218,14 @@ bool ParseVariableList(const QString &text, QList<QPair<QString, QString>> &pair
         const QString value = pieces.at(i).mid(eq + 1).trimmed();
         QString token;
         NextToken(name, token);
-        if (value.isEmpty() || token != name || !IsVariableName(name))
+        if (value.isEmpty() || token != name || !IsVariableName(context, name))
             return false;
         pairs.append({name, value});
     }
     return true;
 }
 
-TSelfTest ParseTest(const QString &line)
+TSelfTest ParseTest(const QString &line, const TEvaluationContext &context)
 {
     TSelfTest test;
     const qsizetype eq = line.indexOf(u'=');
@@ -227,7 +235,7 @@ TSelfTest ParseTest(const QString &line)
     if (bracket >= 0) {
         test.Assignments = test.Expected.mid(bracket);
         test.Expected.truncate(bracket);
-        test.AssignmentsValid = ParseVariableList(test.Assignments.mid(1), test.Variables);
+        test.AssignmentsValid = ParseVariableList(test.Assignments.mid(1), test.Variables, context);
         if (!test.AssignmentsValid)
             test.Variables.clear();
     }

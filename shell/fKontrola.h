@@ -8,6 +8,7 @@
 // expression, the history, the clipboard, the display and the user's
 // variables are the same afterwards. Each test starts from the user's
 // variables and adds its own assignments.
+#include "core/uEvaluationContext.h"
 #include "shell/uSlicedWork.h"
 #include "shell/uTandorelForm.h"
 
@@ -33,12 +34,13 @@ struct TSelfTest
     bool AssignmentsValid = true;
     QList<QPair<QString, QString>> Variables;
 };
-TSelfTest ParseTest(const QString &line);
+// The names of the assignments are read as variable names of Context.
+TSelfTest ParseTest(const QString &line, const TEvaluationContext &context);
 
 // The assignments of the text after "[": pairs 'name=value;' and then "]"
 // (blanks around the parts allowed). False, with Pairs unusable, when
 // anything else stands there or a name is no variable name.
-bool ParseVariableList(const QString &text, QList<QPair<QString, QString>> &pairs);
+bool ParseVariableList(const QString &text, QList<QPair<QString, QString>> &pairs, const TEvaluationContext &context);
 
 // The lines of a test list file: UTF-8 without its byte-order mark, any
 // line ends, the empty lines at the end dropped. A byte that is not UTF-8

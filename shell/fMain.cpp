@@ -84,7 +84,8 @@ QString InNumeralSystem(const QString &text)
 {
     QString t = text;
     TCalculationError err;
-    ConvertExpressionBase(10, quint8(KProgramState::Current()->GetRadix()), QChar(u'\0'), t, err);
+    const KProgramState *state = KProgramState::Current();
+    ConvertExpressionBase(10, quint8(state->GetRadix()), QChar(u'\0'), t, err, state->NumberSet);
     return err.ErrorCode == ErrorCode::None ? t : text;
 }
 
@@ -457,14 +458,14 @@ void TMainFrm::ConnectKeys()
     connect(ui->testBtn, &QAbstractButton::clicked, this, [] { TGUIManager::Instance()->ShowForm(FormId::SelfTest); });
     connect(ui->Button1, &QAbstractButton::clicked, this, [this] {
         // Developer timing: 50000 evaluations of one expression.
+        const TEvaluationContext context = KMainProgram::Instance()->EvaluationContext();
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < 50000; ++i) {
             TCalculationError err;
             QString value;
-            ExpressionValid = true;
-            RealPreprocessed = false;
-            EvaluateReal(QStringLiteral("(6/2)-6*2"), err, FunctionNames(), value);
+            TEvaluation evaluation(context);
+            EvaluateReal(evaluation, QStringLiteral("(6/2)-6*2"), err, FunctionNames(), value);
         }
         ui->Button1->setText(QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("mm:ss.zzz")));
     });
@@ -667,7 +668,7 @@ void TMainFrm::DecimalSeparatorChanged()
 
 void TMainFrm::UpdateImaginaryUnitCaptions()
 {
-    const QString unit(ImaginaryUnit);
+    const QString unit(KProgramSettings::Instance()->ImaginaryUnit().Char);
     ui->BitBtn49->setText(u'+' + unit);
     ui->BitBtn50->setText(u'-' + unit);
     ui->BitBtn51->setText(QStringLiteral("e^") + unit);
@@ -1714,6 +1715,7 @@ void TMainFrm::BtnAEClick()
 {
     KProgramState *state = KProgramState::Current();
     const quint8 radix = quint8(state->GetRadix());
+    const TImaginaryUnit unit = KProgramSettings::Instance()->ImaginaryUnit();
     QString s = state->Ans;
     ReplaceFirst(s, QStringLiteral("("), QString());
     ReplaceFirst(s, QStringLiteral(")"), QString());
@@ -1726,19 +1728,19 @@ void TMainFrm::BtnAEClick()
             // switch.
             s.remove(u' ');
             TCalculationError err;
-            ConvertExpressionBase(radix, 10, ImaginaryUnit, s, err);
+            ConvertExpressionBase(radix, 10, unit.Char, s, err, state->NumberSet);
             if (err.ErrorCode != ErrorCode::None)
                 return;
             toExponential = !ShowsExponentialForm();
         }
         TComplex z;
-        StrToComplex(s, z);
+        StrToComplex(s, z, unit.Char);
         if (radix == 10)
             toExponential = !z.ExpForm;
         z.ExpForm = toExponential;
         QString token, display;
-        ComplexToStr(z, token);
-        ComplexToDisplayString(z, quint8(ui->UpDownDesM->Position()), radix, display, false);
+        ComplexToStr(z, token, unit, state->NumeralSystem);
+        ComplexToDisplayString(z, quint8(ui->UpDownDesM->Position()), radix, display, false, unit);
         // The answer is put into expressions (ANS, an operator that goes on
         // from it): in the brackets of a complex answer, the number as the
         // input writes it, not the token's brackets; in decimal with all its
@@ -1751,7 +1753,7 @@ void TMainFrm::BtnAEClick()
         } else {
             z.ExpForm = false;
             QString algebraic;
-            ComplexToDisplayString(z, quint8(ui->UpDownDesM->Position()), radix, algebraic, false);
+            ComplexToDisplayString(z, quint8(ui->UpDownDesM->Position()), radix, algebraic, false, unit);
             state->Ans = u'(' + algebraic + u')';
         }
         ShowResult(display);
@@ -1784,7 +1786,8 @@ void TMainFrm::BtnVelkostClick()
 
 void TMainFrm::NahladVyrazuActExecute()
 {
-    KMainProgram::Instance()->ShowExpressionPreview(PreviewText(GetInput()));
+    KMainProgram *program = KMainProgram::Instance();
+    program->ShowExpressionPreview(PreviewText(program->EvaluationContext(), GetInput()));
 }
 
 // ----------------------------------------------------------------- modes

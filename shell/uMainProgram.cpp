@@ -4,6 +4,7 @@
 #include "core/PrevodySustav.h"
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
+#include "core/uVariableManager.h"
 #include "platform/SysUtils.h"
 #include "shell/PingUnit.h"
 #include "shell/uDisk.h"
@@ -142,18 +143,20 @@ void KMainProgram::SetDefaultTexts()
 
 void KMainProgram::EnsureConstantItems(const QString &expr)
 {
-    // The list set here is the constants window itself; should that window
+    // The list taken here is the constants window itself; should that window
     // be gone (a new registry), the stale reference is dropped.
-    static QPointer<QObject> window;
-    static const TConstantItems *fromWindow = nullptr;
-    if (ConstantItems && ConstantItems == fromWindow && !window)
-        ConstantItems = fromWindow = nullptr;
-    if (ConstantItems || !expr.contains(u'$') || !IsRegistered(FormId::Constants))
+    if (!m_constantsWindow)
+        m_constantItems = nullptr;
+    if (m_constantItems || !expr.contains(u'$') || !IsRegistered(FormId::Constants))
         return;
     KTandorelForm *form = TGUIManager::Instance()->GetForm(FormId::Constants);
-    window = form;
-    fromWindow = dynamic_cast<const TConstantItems *>(form);
-    ConstantItems = fromWindow;
+    m_constantsWindow = form;
+    m_constantItems = dynamic_cast<const TConstantItems *>(form);
+}
+
+TEvaluationContext KMainProgram::EvaluationContext() const
+{
+    return TEvaluationContext::Live(m_constantsWindow ? m_constantItems : nullptr);
 }
 
 void KMainProgram::Calculate(const QString &input)
@@ -164,7 +167,7 @@ void KMainProgram::Calculate(const QString &input)
     } catch (const Exception &) {
         // Without the constants window every "$" name stays unknown.
     }
-    const TCalculationOutcome outcome = CalculateExpression(input);
+    const TCalculationOutcome outcome = CalculateExpression(input, EvaluationContext());
     LastError = outcome.Error;
     if (!outcome.Ok()) {
         ReportError(LastError);
@@ -216,12 +219,12 @@ void KMainProgram::CheckConstants(const QString &expr, TCalculationError &err)
     try {
         EnsureConstantItems(expr);
     } catch (const Exception &) {}
-    ::CheckConstants(expr, err);
+    ::CheckConstants(EvaluationContext(), expr, err);
 }
 
 void KMainProgram::RegisterVariables(const QString &expr, const QString &exempt)
 {
-    ::RegisterVariables(expr, exempt);
+    ::RegisterVariables(EvaluationContext(), expr, exempt);
 }
 
 void KMainProgram::RegisterInputVariables()
@@ -232,7 +235,7 @@ void KMainProgram::RegisterInputVariables()
 
 void KMainProgram::CheckVariableValues(const QString &expr, TCalculationError &err, const QString &exempt)
 {
-    ::CheckVariableValues(expr, err, exempt);
+    ::CheckVariableValues(EvaluationContext(), expr, err, exempt);
 }
 
 void KMainProgram::CleanResultText(QString &s)
@@ -242,7 +245,7 @@ void KMainProgram::CleanResultText(QString &s)
 
 QString KMainProgram::GetVariableValuesText(const QString &expr)
 {
-    return ::GetVariableValuesText(expr);
+    return ::GetVariableValuesText(EvaluationContext(), expr);
 }
 
 void KMainProgram::AddToHistory(const QString &line)
@@ -342,10 +345,10 @@ void KMainProgram::ChangeBase(TNumeralSystem newNumeralSystem)
     const quint8 oldRadix = quint8(state->GetRadix());
     state->NumeralSystem = newNumeralSystem;
     const quint8 newRadix = quint8(state->GetRadix());
-    const QChar extra = state->NumberSet == NumberSet::Complex ? ImaginaryUnit : QChar(u'\0');
+    const TEvaluationContext context = EvaluationContext();
     TCalculationError err;
     QString s = form ? form->GetInput() : QString();
-    ConvertExpressionBase(oldRadix, newRadix, extra, s, err);
+    ConvertExpressionBase(oldRadix, newRadix, context.ExtraDigit(), s, err, context.NumberSet);
     if (err.ErrorCode != ErrorCode::None) {
         // The input cannot be written in the new system, or would mean
         // something else there: the change is refused, so that nothing the
@@ -367,7 +370,7 @@ void KMainProgram::ChangeBase(TNumeralSystem newNumeralSystem)
     state->LastExpression = s;
     if (form)
         form->SetInput(s);
-    const TAnswerInBase answer = ConvertAnswerBase(oldRadix, extra);
+    const TAnswerInBase answer = ConvertAnswerBase(oldRadix, context);
     ShowResult(answer.Display);
     state->JustCalculated = justCalculated;
     if (answer.Error.ErrorCode != ErrorCode::None)
@@ -382,7 +385,7 @@ bool KMainProgram::CheckHandOver(QString &text, TErrorCode emptyCode, bool check
         if (text.contains(u'$'))
             EnsureConstantItems(text);
     } catch (const Exception &) {}
-    const THandOverCheck check = CheckHandOverExpression(text, emptyCode, checkVariables);
+    const THandOverCheck check = CheckHandOverExpression(EvaluationContext(), text, emptyCode, checkVariables);
     if (check.Ok())
         return true;
     ReportError(check.Error);

@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,11 @@ public:
     QString msgReasonUnknown;
 
     // ------------------------------------------------------- calculation road
+    // What a calculation started now reads: the live state's modes
+    // (KProgramState::Current), the imaginary unit of the settings, the user
+    // variables and the user constants (once a calculation with a "$" name
+    // has asked for them, those of the constants window).
+    TEvaluationContext EvaluationContext() const;
     // The whole calculation of Input (the main window's text as typed): error
     // display on failure; display, Ans, history and clipboard on success.
     void Calculate(const QString &input);
@@ -177,8 +183,8 @@ public:
     // English defaults, then (with a language file loaded) the translations
     // of the texts above, the main window's and every tool window's texts.
     void LoadTexts();
-    // ImaginaryUnit, ImaginaryUnitFirst and ImaginaryUnitChar from the
-    // complex number format setting; re-captions the complex keys.
+    // The complex keys of the main window show the imaginary unit of the
+    // complex number format setting.
     void ApplyImaginaryUnit();
     void CheckForUpdate(bool automatic);
     void UpdateInformerDone(QObject *sender);
@@ -199,6 +205,8 @@ private:
     // The readings already told of, by file.
     QHash<QString, TFileReading> m_toldReadings;
 
-    // Sets ConstantItems from the constants window on first use.
+    // The constants window's list, taken on first use.
     void EnsureConstantItems(const QString &expr);
+    const TConstantItems *m_constantItems = nullptr;
+    QPointer<QObject> m_constantsWindow;
 };

@@ -191,14 +191,6 @@ void KMainProgram::LoadTexts()
 
 void KMainProgram::ApplyImaginaryUnit()
 {
-    if (KProgramSettings::Instance()->ComplexNumberFormat != 0) {
-        ImaginaryUnit = u'j';
-        ImaginaryUnitFirst = true;
-    } else {
-        ImaginaryUnit = u'i';
-        ImaginaryUnitFirst = false;
-    }
-    ImaginaryUnitChar = ImaginaryUnit;
     if (ITandorelMainForm *main = TGUIManager::Instance()->GetMainForm())
         main->UpdateImaginaryUnitCaptions();
 }
@@ -312,8 +304,6 @@ void ProgramShutDown()
     }
     QThreadPool::globalInstance()->waitForDone();
 
-    // The constant substitution must not read a freed window.
-    ConstantItems = nullptr;
     TuprKonstFrm::FreeInstance();
     TGUIManager::FreeInstance();
     delete MainFrm;

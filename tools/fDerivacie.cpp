@@ -115,7 +115,7 @@ void TderivacieFrm::SetFunction(const QString &expression)
     AbortRequest();
     ui->funkciaEdt->setText(expression);
     TStringList names;
-    CollectVariables(expression, names, QString());
+    CollectVariables(KMainProgram::Instance()->EvaluationContext(), expression, names, QString());
     {
         const QSignalBlocker quiet(ui->premenneCmb);
         ui->premenneCmb->clear();
@@ -297,7 +297,7 @@ void TderivacieFrm::Button1Click()
     AbortRequest();
     try {
         const auto tree = TVyraz::CreateFromText(ui->funkciaEdt->text());
-        ShowResult(tree->Derivative(ui->premenneCmb->currentText()));
+        ShowResult(tree->Derivative(ui->premenneCmb->currentText(), KMainProgram::Instance()->EvaluationContext()));
     } catch (const EVyrazError &e) {
         ShowError(FaultText(e));
     }

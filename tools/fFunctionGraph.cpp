@@ -267,6 +267,7 @@ void TFunctionGraphFrm::ShowFunction(const QString &expression)
         ShowCaption();
     }
     m_fGraph->ResetView();
+    m_fGraph->Context = KMainProgram::Instance()->EvaluationContext();
     m_fGraph->AddFunction(expression);
     ui->goniometricScaleChb->setChecked(m_fGraph->View.Goniometric);
     m_fGraph->Redraw();

@@ -2,6 +2,7 @@
 #include "ui_fQuadraticEquation.h"
 
 #include "core/KomplexneCisla.h"
+#include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "core/uResultFormater.h"
 #include "platform/SysUtils.h"
@@ -64,10 +65,11 @@ void TQuadraticEquationFrm::calculateBtnClick()
         ui->x2Edt->setText(TResultFormater::FormatResult(roots.X2));
     } else {
         const quint8 decimals = KProgramState::Current()->Decimals;
+        const TImaginaryUnit unit = KProgramSettings::Instance()->ImaginaryUnit();
         QString text;
-        ComplexToStrDecimals(TComplex{roots.Re, roots.Im, false}, decimals, text);
+        ComplexToStrDecimals(TComplex{roots.Re, roots.Im, false}, decimals, text, unit);
         ui->x1Edt->setText(text);
-        ComplexToStrDecimals(TComplex{roots.Re, -roots.Im, false}, decimals, text);
+        ComplexToStrDecimals(TComplex{roots.Re, -roots.Im, false}, decimals, text, unit);
         ui->x2Edt->setText(text);
     }
     for (QLineEdit *edit : {ui->discriminantEdt, ui->x1Edt, ui->x2Edt})

@@ -144,7 +144,8 @@ void TsumaFrm::SendResult(Extended value)
         // the complex evaluator reads.
         TComplex z;
         z.Re = value;
-        ComplexToDisplayString(z, state->Decimals, radix, display, false);
+        ComplexToDisplayString(z, state->Decimals, radix, display, false,
+                               KMainProgram::Instance()->EvaluationContext().ImaginaryUnit);
         answer = u'(' + display + u')';
     } else {
         display = FormatNumber(state->Decimals, radix, false, value);
@@ -156,12 +157,12 @@ void TsumaFrm::SendResult(Extended value)
 
 // The index must be a name the expression can hold: not a number, a
 // function or an operator word. A field that is refused is shown.
-bool TsumaFrm::ReadIndexAndBounds(QString &name, int &from, int &to)
+bool TsumaFrm::ReadIndexAndBounds(const TEvaluationContext &context, QString &name, int &from, int &to)
 {
     name = LowerCase(ui->premEdt->text().trimmed());
     QString token;
     NextToken(name, token);
-    if (token != name || !IsVariableName(name)) {
+    if (token != name || !IsVariableName(context, name)) {
         ShowIncorrectValue(ui->premEdt);
         return false;
     }
@@ -178,12 +179,12 @@ bool TsumaFrm::ReadIndexAndBounds(QString &name, int &from, int &to)
 
 // The number set and every variable's value allow the series; otherwise
 // the error is in the main window and this window hides.
-bool TsumaFrm::CanCalculate(const QString &expr, const QString &name)
+bool TsumaFrm::CanCalculate(const TEvaluationContext &context, const QString &expr, const QString &name)
 {
     TCalculationError err;
     KMainProgram *program = KMainProgram::Instance();
     // The terms are real numbers; a residue modulo m cannot be made of them.
-    if (KProgramState::Current()->NumberSet == NumberSet::Modulo) {
+    if (context.NumberSet == NumberSet::Modulo) {
         SetErrorCode(err, ErrorCode::RealFunctionOnly);
         program->ReportError(err);
         hide();
@@ -223,15 +224,16 @@ void TsumaFrm::vypocetBtnClick()
 {
     // Calculate again starts anew: the series running ends unshown.
     m_work.Stop();
+    const TEvaluationContext context = KMainProgram::Instance()->EvaluationContext();
     QString name;
     int from, to;
-    if (!ReadIndexAndBounds(name, from, to))
+    if (!ReadIndexAndBounds(context, name, from, to))
         return;
     ui->incorrectValueLbl->hide();
     Calc.SetVariableName(name);
 
     const QString expr = LowerCase(ui->expressionLbl->text());
-    if (!CanCalculate(expr, name) || !ConfirmTermCount(qint64(to) - from))
+    if (!CanCalculate(context, expr, name) || !ConfirmTermCount(qint64(to) - from))
         return;
 
     // Each term is a whole evaluation of the expression, up to thousands of
@@ -239,6 +241,7 @@ void TsumaFrm::vypocetBtnClick()
     // What the terms read (the prepared expression with the values of the
     // variables and constants, the bounds, the angle mode) is taken now.
     m_err = TCalculationError();
+    Calc.Context = context;
     try {
         Calc.SetExpression(expr);
     } catch (...) {

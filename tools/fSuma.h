@@ -41,8 +41,8 @@ protected:
 private:
     // Refuses a bound or name: the red label and the focus on Edit.
     void ShowIncorrectValue(QLineEdit *edit);
-    bool ReadIndexAndBounds(QString &name, int &from, int &to);
-    bool CanCalculate(const QString &expr, const QString &name);
+    bool ReadIndexAndBounds(const TEvaluationContext &context, QString &name, int &from, int &to);
+    bool CanCalculate(const TEvaluationContext &context, const QString &expr, const QString &name);
     bool ConfirmTermCount(qint64 n);
     // The result in the main window's display and answer, written for the
     // calculator's number set and numeral system.

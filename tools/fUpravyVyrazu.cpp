@@ -4,6 +4,7 @@
 #include "core/uCommon.h"
 #include "platform/Classes.h"
 #include "shell/uAccessibility.h"
+#include "shell/uMainProgram.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -146,7 +147,7 @@ void TUpravyVyrazuFrm::AddMissingVariables()
     if (eq >= 0)
         text.remove(0, eq + 1);
     TStringList names;
-    CollectVariables(text, names, QString());
+    CollectVariables(KMainProgram::Instance()->EvaluationContext(), text, names, QString());
     TValueListEditor *grid = ui->premenneVle;
     // Names are matched without regard to letter case; a set keeps an
     // expression of thousands of names from comparing each with every row.

@@ -5,6 +5,7 @@
 #include "core/uReduction.h"
 #include "core/uVariableManager.h"
 #include "platform/FloatMath.h"
+#include "tests/support/EngineState.h"
 #include "tests/support/PlainReading.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ Outcome Calculate(const QString &text)
         o.code = o.err.ErrorCode;
         return o;
     }
-    RealPreprocessed = false;
-    EvaluateReal(text, o.err, FunctionNames(), o.value);
+    TEvaluation evaluation(LiveContext());
+    EvaluateReal(evaluation, text, o.err, FunctionNames(), o.value);
     o.code = o.err.ErrorCode;
     return o;
 }
@@ -45,15 +46,12 @@ protected:
         DecimalSeparator = u'.';
         KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
-        ExpressionValid = true;
     }
     void TearDown() override
     {
         DecimalSeparator = u'.';
         KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
-        ExpressionValid = true;
-        RealPreprocessed = false;
     }
 };
 
@@ -276,19 +274,19 @@ TEST_F(Evaluate, OperatorFaultsCloseTheGateUntilTheNextCheck)
     TCalculationError err;
     QString value = QStringLiteral("kept");
     CheckRealSyntax(QStringLiteral("(-3)!"), err, FunctionNames());
-    RealPreprocessed = false;
-    EvaluateReal(QStringLiteral("(-3)!"), err, FunctionNames(), value);
+    TEvaluation evaluation(LiveContext());
+    EvaluateReal(evaluation, QStringLiteral("(-3)!"), err, FunctionNames(), value);
     EXPECT_EQ(err.ErrorCode, 24);
-    EXPECT_FALSE(ExpressionValid);
-    // A further evaluation without a new check touches nothing.
+    EXPECT_FALSE(evaluation.ExpressionValid);
+    // A further evaluation within the same one touches nothing.
     TCalculationError untouched;
     untouched.ErrorCode = TErrorCode(7);
     QString v = QStringLiteral("old");
-    RealPreprocessed = false;
-    EvaluateReal(QStringLiteral("1+1"), untouched, FunctionNames(), v);
+    evaluation.Preprocessed = false;
+    EvaluateReal(evaluation, QStringLiteral("1+1"), untouched, FunctionNames(), v);
     EXPECT_EQ(untouched.ErrorCode, 7);
     EXPECT_EQ(v, QStringLiteral("old"));
-    // A clean check opens it again.
+    // The next calculation, checked anew, starts with its own open gate.
     EXPECT_EQ(Calculate(QStringLiteral("1+1")).value, QStringLiteral("[2]"));
 }
 
@@ -345,9 +343,8 @@ TEST_F(Evaluate, NoInputHangs)
     for (const QString &t : texts) {
         TCalculationError err;
         QString value = QStringLiteral("kept");
-        ExpressionValid = true;
-        RealPreprocessed = false;
-        EvaluateReal(t, err, FunctionNames(), value);
+        TEvaluation evaluation(LiveContext());
+        EvaluateReal(evaluation, t, err, FunctionNames(), value);
         EXPECT_EQ(err.ErrorCode, 1) << t.toStdString();
     }
     // A variable without a value becomes "()".
@@ -374,17 +371,17 @@ TEST_F(Evaluate, VariablesAndTheDecimalSeparator)
 TEST_F(Evaluate, PreparedExpressionEvaluatedPerValue)
 {
     QString prepared = QStringLiteral("x^2*sin(x)+1/x");
-    PrepareExpression(prepared, QStringLiteral("x"));
+    PrepareExpression(LiveContext(), prepared, QStringLiteral("x"));
     EXPECT_EQ(prepared, QStringLiteral("[x]^[2]*sin([x])+[1]/[x]+[0]"));
     KProgramState::Current()->AngleMode = AngleMode::Radians;
-    RealPreprocessed = true;
     for (const char16_t *x : {u"2", u"-1.5", u"0.25"}) {
         QString text = prepared;
         ReplaceWholeWord(text, QStringLiteral("x"), QString::fromUtf16(x));
-        ExpressionValid = true;
+        TEvaluation evaluation(LiveContext());
+        evaluation.Preprocessed = true;
         TCalculationError err;
         QString value;
-        EvaluateReal(text, err, FunctionNames(), value);
+        EvaluateReal(evaluation, text, err, FunctionNames(), value);
         ASSERT_EQ(err.ErrorCode, 0);
         value.remove(u'[');
         value.remove(u']');
@@ -394,7 +391,7 @@ TEST_F(Evaluate, PreparedExpressionEvaluatedPerValue)
     // "n" inside "sin" stays, the whole word receives the value, "2n" gets
     // its multiplication sign.
     QString series = QStringLiteral("2n+sin(n)");
-    PrepareExpression(series, QStringLiteral("n"));
+    PrepareExpression(LiveContext(), series, QStringLiteral("n"));
     EXPECT_EQ(series, QStringLiteral("[2]*[n]+sin([n])+[0]"));
     ReplaceWholeWord(series, QStringLiteral("n"), QStringLiteral("3"));
     EXPECT_EQ(series, QStringLiteral("[2]*[3]+sin([3])+[0]"));
@@ -403,7 +400,7 @@ TEST_F(Evaluate, PreparedExpressionEvaluatedPerValue)
 TEST_F(Evaluate, PointOfAPreparedExpression)
 {
     QString prepared = QStringLiteral("1/x+x^2");
-    PrepareExpression(prepared, QStringLiteral("x"));
+    PrepareExpression(LiveContext(), prepared, QStringLiteral("x"));
     const struct
     {
         Extended x;
@@ -418,20 +415,20 @@ TEST_F(Evaluate, PointOfAPreparedExpression)
     // A division by zero leaves the gate closed; the next point still counts.
     for (const auto &c : cases) {
         Extended y = -99;
-        EXPECT_EQ(EvaluatePreparedAt(prepared, QStringLiteral("x"), c.x, y), c.code) << double(c.x);
+        EXPECT_EQ(EvaluatePreparedAt(LiveContext(), prepared, QStringLiteral("x"), c.x, y), c.code) << double(c.x);
         if (c.code == 0) {
             EXPECT_NEAR(double(y), double(c.y), 1e-12) << double(c.x);
         }
     }
     QString root = QStringLiteral("sqrt(x)");
-    PrepareExpression(root, QStringLiteral("x"));
+    PrepareExpression(LiveContext(), root, QStringLiteral("x"));
     Extended y;
-    EXPECT_EQ(EvaluatePreparedAt(root, QStringLiteral("x"), -1, y), 22);
+    EXPECT_EQ(EvaluatePreparedAt(LiveContext(), root, QStringLiteral("x"), -1, y), 22);
     // The value token follows the decimal separator.
     DecimalSeparator = u',';
     QString half = QStringLiteral("x*2");
-    PrepareExpression(half, QStringLiteral("x"));
-    EXPECT_EQ(EvaluatePreparedAt(half, QStringLiteral("x"), 0.25L, y), 0);
+    PrepareExpression(LiveContext(), half, QStringLiteral("x"));
+    EXPECT_EQ(EvaluatePreparedAt(LiveContext(), half, QStringLiteral("x"), 0.25L, y), 0);
     EXPECT_EQ(double(y), 0.5);
     DecimalSeparator = u'.';
 }
@@ -457,17 +454,17 @@ TEST_F(Evaluate, PreparedPointAgreesWithTheTypedCalculation)
         QString expected;
         CheckRealSyntax(expr, err, FunctionNames());
         ASSERT_EQ(err.ErrorCode, 0);
-        RealPreprocessed = false;
-        EvaluateReal(expr, err, FunctionNames(), expected);
+        TEvaluation evaluation(LiveContext());
+        EvaluateReal(evaluation, expr, err, FunctionNames(), expected);
         ASSERT_EQ(err.ErrorCode, 0);
         expected.remove(u'[');
         expected.remove(u']');
 
         TVariableManager::Instance()->Clear();
         QString prepared = expr;
-        PrepareExpression(prepared, name);
+        PrepareExpression(LiveContext(), prepared, name);
         Extended y = 0;
-        ASSERT_EQ(EvaluatePreparedAt(prepared, name, c.x, y), 0) << prepared.toStdString();
+        ASSERT_EQ(EvaluatePreparedAt(LiveContext(), prepared, name, c.x, y), 0) << prepared.toStdString();
         EXPECT_EQ(FloatToStr(y), FloatToStr(StrToFloat(expected))) << prepared.toStdString();
     }
     TVariableManager::Instance()->Clear();
@@ -658,27 +655,28 @@ TEST_F(Evaluate, ReplaceWholeWordAndItsHelpers)
 
 TEST_F(Evaluate, NumberTokens)
 {
-    EXPECT_EQ(NumberToToken(-3), QStringLiteral("[-3]"));
-    EXPECT_EQ(NumberToToken(1e15L), QStringLiteral("[1E15]"));
-    EXPECT_EQ(FunctionResultToToken(1.0L / 3), QStringLiteral("[0.33333333333333333]"));
-    EXPECT_EQ(FunctionResultToToken(4e-18L), QStringLiteral("[0]"));
-    EXPECT_EQ(FunctionResultToToken(-4e-18L), QStringLiteral("[0]"));
-    EXPECT_EQ(NumberToToken(0.0001L), QStringLiteral("[0.0001]"));
-    EXPECT_EQ(NumberToToken(-0.00001L), QStringLiteral("[-1E-5]"));
-    EXPECT_EQ(NumberToToken(999999999999999.0L), QStringLiteral("[999999999999999]"));
-    EXPECT_EQ(NumberToToken(1.5e-20L), QStringLiteral("[1.5E-20]"));
-    EXPECT_EQ(NumberToToken(2.0L / 3), QStringLiteral("[0.666666666666667]"));
-    EXPECT_EQ(FunctionResultToToken(-2.5L), QStringLiteral("[-2.5]"));
-    EXPECT_EQ(FunctionResultToToken(1e18L), QStringLiteral("[1E18]"));
-    EXPECT_EQ(FunctionResultToToken(123456789012345678.0L), QStringLiteral("[123456789012345678]"));
-    EXPECT_EQ(NumberToToken(9007199254740993.0L), QStringLiteral("[9.00719925474099E15]"));
+    TNumeralSystem system = NumeralSystem::Decimal;
+    EXPECT_EQ(NumberToToken(-3, system), QStringLiteral("[-3]"));
+    EXPECT_EQ(NumberToToken(1e15L, system), QStringLiteral("[1E15]"));
+    EXPECT_EQ(FunctionResultToToken(1.0L / 3, system), QStringLiteral("[0.33333333333333333]"));
+    EXPECT_EQ(FunctionResultToToken(4e-18L, system), QStringLiteral("[0]"));
+    EXPECT_EQ(FunctionResultToToken(-4e-18L, system), QStringLiteral("[0]"));
+    EXPECT_EQ(NumberToToken(0.0001L, system), QStringLiteral("[0.0001]"));
+    EXPECT_EQ(NumberToToken(-0.00001L, system), QStringLiteral("[-1E-5]"));
+    EXPECT_EQ(NumberToToken(999999999999999.0L, system), QStringLiteral("[999999999999999]"));
+    EXPECT_EQ(NumberToToken(1.5e-20L, system), QStringLiteral("[1.5E-20]"));
+    EXPECT_EQ(NumberToToken(2.0L / 3, system), QStringLiteral("[0.666666666666667]"));
+    EXPECT_EQ(FunctionResultToToken(-2.5L, system), QStringLiteral("[-2.5]"));
+    EXPECT_EQ(FunctionResultToToken(1e18L, system), QStringLiteral("[1E18]"));
+    EXPECT_EQ(FunctionResultToToken(123456789012345678.0L, system), QStringLiteral("[123456789012345678]"));
+    EXPECT_EQ(NumberToToken(9007199254740993.0L, system), QStringLiteral("[9.00719925474099E15]"));
     // Outside decimal a whole number keeps every digit, up to the 64-bit range.
-    KProgramState::Current()->NumeralSystem = NumeralSystem::Hexadecimal;
-    EXPECT_EQ(NumberToToken(9007199254740993.0L), QStringLiteral("[9007199254740993]"));
-    EXPECT_EQ(NumberToToken(-9223372036854775807.0L), QStringLiteral("[-9223372036854775807]"));
-    EXPECT_EQ(FunctionResultToToken(4611686018427387905.0L), QStringLiteral("[4611686018427387905]"));
-    EXPECT_EQ(NumberToToken(9223372036854775808.0L), QStringLiteral("[9.22337203685478E18]"));
-    EXPECT_EQ(NumberToToken(1e15L + 0.5L), QStringLiteral("[1E15]"));
+    system = NumeralSystem::Hexadecimal;
+    EXPECT_EQ(NumberToToken(9007199254740993.0L, system), QStringLiteral("[9007199254740993]"));
+    EXPECT_EQ(NumberToToken(-9223372036854775807.0L, system), QStringLiteral("[-9223372036854775807]"));
+    EXPECT_EQ(FunctionResultToToken(4611686018427387905.0L, system), QStringLiteral("[4611686018427387905]"));
+    EXPECT_EQ(NumberToToken(9223372036854775808.0L, system), QStringLiteral("[9.22337203685478E18]"));
+    EXPECT_EQ(NumberToToken(1e15L + 0.5L, system), QStringLiteral("[1E15]"));
 }
 
 namespace {
@@ -784,7 +782,7 @@ struct PlainComparison
 
     void Compare(const QString &text, bool prepared)
     {
-        const TBothReadings r = ReadBothWays(text, prepared);
+        const TBothReadings r = ReadBothWays(LiveContext(), text, prepared);
         if (r.PassesCode != 0) {
             ++Faults;
             EXPECT_FALSE(r.Plain) << text.toStdString() << " gives code " << r.PassesCode;
@@ -837,7 +835,7 @@ TEST_F(Evaluate, PlainReadingOfPreparedTextsGivesThePassesResults)
         CheckRealSyntax(prepared, err, FunctionNames());
         if (err.ErrorCode != 0)
             continue;
-        PrepareExpression(prepared, name);
+        PrepareExpression(LiveContext(), prepared, name);
         for (const Extended x : points) {
             // What EvaluatePreparedAt evaluates at X.
             QString text = prepared;
@@ -850,9 +848,11 @@ TEST_F(Evaluate, PlainReadingOfPreparedTextsGivesThePassesResults)
     // A prepared text of one token stays as it stands, and digits outside a
     // token are no number there.
     QString value;
-    EXPECT_FALSE(EvaluatePlainArithmetic(QStringLiteral("[1.23456789012345678]"), FunctionNames(), value, true));
-    EXPECT_FALSE(EvaluatePlainArithmetic(QStringLiteral("[322]-0.5+[0]"), FunctionNames(), value, true));
-    EXPECT_TRUE(EvaluatePlainArithmetic(QStringLiteral("[322]-[0.5]+[0]"), FunctionNames(), value, true));
+    EXPECT_FALSE(
+        EvaluatePlainArithmetic(LiveContext(), QStringLiteral("[1.23456789012345678]"), FunctionNames(), value, true));
+    EXPECT_FALSE(EvaluatePlainArithmetic(LiveContext(), QStringLiteral("[322]-0.5+[0]"), FunctionNames(), value, true));
+    EXPECT_TRUE(
+        EvaluatePlainArithmetic(LiveContext(), QStringLiteral("[322]-[0.5]+[0]"), FunctionNames(), value, true));
     EXPECT_EQ(value, QStringLiteral("[321.5]"));
 }
 
@@ -899,14 +899,14 @@ TEST_F(Evaluate, PlainArithmeticReadsOnlyWhatItKnows)
     // clang-format on
     for (const PlainCase &c : cases) {
         QString value = QStringLiteral("untouched");
-        const bool read = EvaluatePlainArithmetic(QString::fromUtf16(c.text), FunctionNames(), value);
+        const bool read = EvaluatePlainArithmetic(LiveContext(), QString::fromUtf16(c.text), FunctionNames(), value);
         EXPECT_EQ(read, c.token != nullptr) << QString::fromUtf16(c.text).toStdString();
         EXPECT_EQ(value, c.token ? QString::fromUtf16(c.token) : QStringLiteral("untouched"))
             << QString::fromUtf16(c.text).toStdString();
     }
     QString value;
     const QString deep = QString(300, u'(') + u'1' + QString(300, u')');
-    EXPECT_FALSE(EvaluatePlainArithmetic(deep, FunctionNames(), value));
+    EXPECT_FALSE(EvaluatePlainArithmetic(LiveContext(), deep, FunctionNames(), value));
     const QString tower = QStringLiteral("1^").repeated(10000) + u'1';
-    EXPECT_FALSE(EvaluatePlainArithmetic(tower, FunctionNames(), value));
+    EXPECT_FALSE(EvaluatePlainArithmetic(LiveContext(), tower, FunctionNames(), value));
 }

@@ -4,6 +4,7 @@
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "platform/FloatMath.h"
+#include "tests/support/EngineState.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,6 @@ protected:
     {
         KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
-        ExpressionValid = true;
-        RealPreprocessed = false;
     }
 
     static void SetAngleMode(quint8 mode) { KProgramState::Current()->AngleMode = TAngleMode(mode); }
@@ -37,8 +36,8 @@ protected:
         CheckRealSyntax(text, err, FunctionNames());
         QString value;
         if (err.ErrorCode == 0) {
-            RealPreprocessed = false;
-            EvaluateReal(text, err, FunctionNames(), value);
+            TEvaluation evaluation(LiveContext());
+            EvaluateReal(evaluation, text, err, FunctionNames(), value);
         }
         if (code)
             *code = err.ErrorCode;
@@ -292,15 +291,15 @@ TEST_F(Functions, InverseHyperbolicTangentsAreInfiniteAtOne)
     Extended r = 0;
     TCalculationError err;
     for (const char16_t *name : {u"arctgh", u"arctanh", u"arccotgh", u"arccoth"}) {
-        ApplyFunction(QString::fromUtf16(name), r, err, 1);
+        ApplyFunction(LiveContext(), QString::fromUtf16(name), r, err, 1);
         EXPECT_EQ(err.ErrorCode, 0);
         EXPECT_TRUE(std::isinf(r) && r > 0) << QString::fromUtf16(name).toStdString();
-        ApplyFunction(QString::fromUtf16(name), r, err, -1 + 1e-17L);
+        ApplyFunction(LiveContext(), QString::fromUtf16(name), r, err, -1 + 1e-17L);
         EXPECT_TRUE(std::isinf(r) && r < 0);
     }
     // A name outside the table leaves the result alone.
     r = 7;
-    ApplyFunction(QStringLiteral("nosuch"), r, err, 1);
+    ApplyFunction(LiveContext(), QStringLiteral("nosuch"), r, err, 1);
     EXPECT_EQ(r, 7);
     EXPECT_EQ(err.ErrorCode, 0);
 }
@@ -373,8 +372,8 @@ TEST_F(Functions, SexagesimalConversions)
     EXPECT_NEAR(double(DmsToDegrees(10.3L)), 10.5, 1e-15);
     EXPECT_NEAR(double(DegreesToDms(-10.5)), -10.3, 1e-15);
     SetAngleMode(2);
-    EXPECT_NEAR(double(AngleToRadians(200)), M_PI, 1e-15);
-    EXPECT_NEAR(double(RadiansToAngle(M_PI / 2)), 100, 1e-12);
+    EXPECT_NEAR(double(AngleToRadians(200, LiveContext().AngleMode)), M_PI, 1e-15);
+    EXPECT_NEAR(double(RadiansToAngle(M_PI / 2, LiveContext().AngleMode)), 100, 1e-12);
 }
 
 TEST_F(Functions, OnlyTheTrigonometricFunctionsReadTheAngleUnit)

@@ -11,29 +11,25 @@ struct Case
     const char16_t *text;
     int code;
     int start, end; // the faulty part in the typed text
-    bool valid;     // ExpressionValid afterwards
+    bool valid;     // whether the check reached its end
 };
 
 class Syntax : public ::testing::Test
 {
 protected:
     void SetUp() override { DecimalSeparator = u'.'; }
-    void TearDown() override
-    {
-        DecimalSeparator = u'.';
-        ExpressionValid = true;
-    }
+    void TearDown() override { DecimalSeparator = u'.'; }
 
     static void Expect(std::initializer_list<Case> cases)
     {
         for (const Case &c : cases) {
             const QString text = QString::fromUtf16(c.text);
             TCalculationError err;
-            CheckRealSyntax(text, err, FunctionNames());
+            const bool valid = CheckRealSyntax(text, err, FunctionNames());
             EXPECT_EQ(err.ErrorCode, c.code) << text.toStdString();
             EXPECT_EQ(err.ErrorStart, c.start) << text.toStdString();
             EXPECT_EQ(err.ErrorEnd, c.end) << text.toStdString();
-            EXPECT_EQ(ExpressionValid, c.valid) << text.toStdString();
+            EXPECT_EQ(valid, c.valid) << text.toStdString();
         }
     }
 };

@@ -1,7 +1,5 @@
 #include "core/KomplexneCisla.h"
 
-#include "core/uProgramState.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -18,6 +16,11 @@ namespace {
 
 constexpr long double Deg = 3.141592653589793238462643383279502884L / 180;
 
+// The imaginary unit and the numeral system the numbers are read and
+// written with.
+TImaginaryUnit Unit;
+TNumeralSystem System = NumeralSystem::Decimal;
+
 // Every test starts and ends with the unit written first as "j".
 class ComplexNumbers : public ::testing::Test
 {
@@ -26,28 +29,24 @@ protected:
     void TearDown() override { Reset(); }
     static void Reset()
     {
-        ImaginaryUnit = u'j';
-        ImaginaryUnitFirst = true;
+        Unit = TImaginaryUnit{u'j', true};
+        System = NumeralSystem::Decimal;
         DecimalSeparator = u'.';
     }
-    static void UseUnitAfter()
-    {
-        ImaginaryUnit = u'i';
-        ImaginaryUnitFirst = false;
-    }
+    static void UseUnitAfter() { Unit = TImaginaryUnit{u'i', false}; }
 };
 
 TComplex Read(const QString &s)
 {
     TComplex z;
-    StrToComplex(s, z);
+    StrToComplex(s, z, Unit.Char);
     return z;
 }
 
 QString Token(long double re, long double im, bool exp = false)
 {
     QString s;
-    ComplexToStr(TComplex{re, im, exp}, s);
+    ComplexToStr(TComplex{re, im, exp}, s, Unit, System);
     return s;
 }
 
@@ -127,9 +126,9 @@ TEST_F(ComplexNumbers, WritesTokens)
 
     // Outside decimal a whole part keeps every digit.
     EXPECT_EQ(Token(4611686018427387905.0L, 0), u"[4.61168601842739E18]");
-    KProgramState::Current()->NumeralSystem = NumeralSystem::Hexadecimal;
+    System = NumeralSystem::Hexadecimal;
     EXPECT_EQ(Token(4611686018427387905.0L, -1152921504606846977.0L), u"[4611686018427387905-j1152921504606846977]");
-    KProgramState::Current()->SetDefaults();
+    System = NumeralSystem::Decimal;
 
     UseUnitAfter();
     EXPECT_EQ(Token(3, 4), u"[3+4i]");
@@ -143,7 +142,7 @@ TEST_F(ComplexNumbers, TokensReadBackInBothFormsAndSeparators)
         DecimalSeparator = sep;
         for (const TComplex &z : {TComplex{2.5L, -0.125L, false}, TComplex{-3, 4, true}, TComplex{0, -1, false}}) {
             QString s;
-            ComplexToStr(z, s);
+            ComplexToStr(z, s, Unit, System);
             const TComplex back = Read(s);
             EXPECT_NEAR(double(back.Re), double(z.Re), 1e-15) << s.toStdString();
             EXPECT_NEAR(double(back.Im), double(z.Im), 1e-15) << s.toStdString();
@@ -155,11 +154,11 @@ TEST_F(ComplexNumbers, TokensReadBackInBothFormsAndSeparators)
 TEST_F(ComplexNumbers, WritesWithChosenDecimals)
 {
     QString s;
-    ComplexToStrDecimals(TComplex{1, 1, false}, 2, s);
+    ComplexToStrDecimals(TComplex{1, 1, false}, 2, s, Unit);
     EXPECT_EQ(s, u"1+j");
-    ComplexToStrDecimals(TComplex{1.23456L, 0, false}, 2, s);
+    ComplexToStrDecimals(TComplex{1.23456L, 0, false}, 2, s, Unit);
     EXPECT_EQ(s, u"1.23");
-    ComplexToStrDecimals(TComplex{1.5L, -2.25L, false}, 0, s);
+    ComplexToStrDecimals(TComplex{1.5L, -2.25L, false}, 0, s, Unit);
     EXPECT_EQ(s, u"2-j2");
 }
 
@@ -255,12 +254,12 @@ TEST_F(ComplexNumbers, WholeTokensMatchTheGeneralWriterAndReader)
         DecimalSeparator = k % 3 == 0 ? u',' : u'.';
         const TComplex z{part(), part(), next() % 10 == 0};
         QVarLengthArray<char16_t, 64> text;
-        if (!WriteWholeComplexToken(z, text))
+        if (!WriteWholeComplexToken(z, text, Unit))
             continue;
         ++written;
         const QString token(reinterpret_cast<const QChar *>(text.constData()), text.size());
         QString general;
-        ComplexToStr(z, general);
+        ComplexToStr(z, general, Unit, System);
         ASSERT_EQ(token, general) << double(z.Re) << " " << double(z.Im);
         const TComplex back = Read(token);
         EXPECT_TRUE(back.Re == z.Re && std::signbit(back.Re) == std::signbit(z.Re) && back.Im == z.Im

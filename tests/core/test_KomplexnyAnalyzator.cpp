@@ -1,6 +1,7 @@
 #include "core/KomplexnyAnalyzator.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
+#include "tests/support/EngineState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The user constants the analyzer is handed.
+const TConstantItems *Constants = nullptr;
+// The last evaluation's first call, the one that prepares the text, is not
+// used up yet.
+bool FirstCall = true;
+
+TEvaluationContext Context()
+{
+    return LiveContext(Constants);
+}
+
 class ComplexAnalyzer : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         KProgramState::Current()->NumberSet = NumberSet::Complex;
-        ImaginaryUnit = u'j';
-        ImaginaryUnitChar = u'j';
-        ImaginaryUnitFirst = true;
+        KProgramSettings::Instance()->ComplexNumberFormat = 1;
         DecimalSeparator = u'.';
     }
     void TearDown() override
     {
         KProgramState::Current()->SetDefaults();
-        ImaginaryUnit = u'j';
-        ImaginaryUnitChar = u'j';
-        ImaginaryUnitFirst = true;
+        KProgramSettings::Instance()->ComplexNumberFormat = 1;
     }
 };
 
@@ -45,15 +53,16 @@ struct Outcome
 Outcome Evaluate(const QString &expr)
 {
     Outcome o;
-    ComplexFirstCall = true;
-    EvaluateComplex(expr, o.Err, o.Value);
+    TEvaluation evaluation(Context());
+    EvaluateComplex(evaluation, expr, o.Err, o.Value);
+    FirstCall = !evaluation.Preprocessed;
     return o;
 }
 
 TCalculationError Check(const QString &expr)
 {
     TCalculationError e;
-    CheckComplexSyntax(expr, e, FunctionNames());
+    CheckComplexSyntax(Context(), expr, e, FunctionNames());
     return e;
 }
 
@@ -83,7 +92,7 @@ TEST_F(ComplexAnalyzer, EvaluatesToTokens)
         EXPECT_EQ(o.Err.ErrorCode, 0) << expr.toStdString();
         EXPECT_EQ(o.Value, QString::fromUtf16(c.token)) << expr.toStdString();
     }
-    EXPECT_FALSE(ComplexFirstCall);
+    EXPECT_FALSE(FirstCall);
 }
 
 TEST_F(ComplexAnalyzer, VariablesAndConstantsTakePartAsBracketedValues)
@@ -92,7 +101,7 @@ TEST_F(ComplexAnalyzer, VariablesAndConstantsTakePartAsBracketedValues)
     TVariableManager::Instance()->SetValue(u"w"_s, u"2e^j90"_s);
     TConstantItemList constants;
     constants.Add(u"$r"_s, u"2"_s);
-    ConstantItems = &constants;
+    Constants = &constants;
     struct Case
     {
         const char16_t *expr, *token;
@@ -104,15 +113,13 @@ TEST_F(ComplexAnalyzer, VariablesAndConstantsTakePartAsBracketedValues)
     for (const Case &c : cases)
         EXPECT_EQ(Evaluate(QString::fromUtf16(c.expr)).Value, QString::fromUtf16(c.token))
             << QString::fromUtf16(c.expr).toStdString();
-    ConstantItems = nullptr;
+    Constants = nullptr;
     TVariableManager::Instance()->Clear();
 }
 
 TEST_F(ComplexAnalyzer, UnitWrittenAfterTheMagnitude)
 {
-    ImaginaryUnit = u'i';
-    ImaginaryUnitChar = u'i';
-    ImaginaryUnitFirst = false;
+    KProgramSettings::Instance()->ComplexNumberFormat = 0;
     EXPECT_EQ(Evaluate(u"(1+i)^2"_s).Value, u"[0+2i]");
     EXPECT_EQ(Evaluate(u"3-i*2"_s).Value, u"[3-2i]");
     EXPECT_EQ(Evaluate(u"(2e^30i)*(1e^-30i)"_s).Value, u"[2]");
@@ -149,8 +156,8 @@ TEST_F(ComplexAnalyzer, EvaluationErrorsHaveNoSpan)
         err.ErrorStart = 7;
         err.ErrorEnd = 9;
         QString value;
-        ComplexFirstCall = true;
-        EvaluateComplex(QString::fromUtf16(c.expr), err, value);
+        TEvaluation evaluation(Context());
+        EvaluateComplex(evaluation, QString::fromUtf16(c.expr), err, value);
         EXPECT_EQ(err.ErrorCode, c.code) << QString::fromUtf16(c.expr).toStdString();
         EXPECT_EQ(err.ErrorStart, 0);
         EXPECT_EQ(err.ErrorEnd, 0);
@@ -250,7 +257,7 @@ TEST_F(ComplexAnalyzer, BracketsComplexLiterals)
     // clang-format on
     for (const Case &c : cases) {
         QString s = QString::fromUtf16(c.in);
-        BracketComplexLiterals(s);
+        BracketComplexLiterals(s, Context().ImaginaryUnit.Char);
         EXPECT_EQ(s, QString::fromUtf16(c.out)) << QString::fromUtf16(c.in).toStdString();
     }
 }
@@ -258,13 +265,13 @@ TEST_F(ComplexAnalyzer, BracketsComplexLiterals)
 TEST_F(ComplexAnalyzer, OperandsAndTokenPositions)
 {
     QString left, right;
-    ExtractComplexOperands(u"[1+j]*[2e^-j30]"_s, 5, left, right);
+    ExtractComplexOperands(u"[1+j]*[2e^-j30]"_s, 5, left, right, Context().ImaginaryUnit.Char);
     EXPECT_EQ(left, u"[1+j]");
     EXPECT_EQ(right, u"[2e^-j30]");
-    ExtractComplexOperands(u"2e^j30*3j"_s, 6, left, right);
+    ExtractComplexOperands(u"2e^j30*3j"_s, 6, left, right, Context().ImaginaryUnit.Char);
     EXPECT_EQ(left, u"2e^j30");
     EXPECT_EQ(right, u"3j");
-    ExtractComplexOperands(u"-[2]"_s, 0, left, right);
+    ExtractComplexOperands(u"-[2]"_s, 0, left, right, Context().ImaginaryUnit.Char);
     EXPECT_EQ(left, u"");
     EXPECT_EQ(right, u"[2]");
 
@@ -280,22 +287,21 @@ TEST_F(ComplexAnalyzer, OperandsAndTokenPositions)
 TEST_F(ComplexAnalyzer, DisplayStringInEveryBase)
 {
     QString s;
-    ComplexToDisplayString(TComplex{1, 2, false}, 2, 10, s, false);
+    ComplexToDisplayString(TComplex{1, 2, false}, 2, 10, s, false, Context().ImaginaryUnit);
     EXPECT_EQ(s, u"1+j2");
-    ComplexToDisplayString(TComplex{255, -16, false}, 2, 16, s, false);
+    ComplexToDisplayString(TComplex{255, -16, false}, 2, 16, s, false, Context().ImaginaryUnit);
     EXPECT_EQ(s, u"FF-j10");
-    ComplexToDisplayString(TComplex{5, 2.5L, false}, 4, 2, s, false);
+    ComplexToDisplayString(TComplex{5, 2.5L, false}, 4, 2, s, false, Context().ImaginaryUnit);
     EXPECT_EQ(s, u"101+j10.1");
-    ComplexToDisplayString(TComplex{1234567, 1, false}, 2, 10, s, false);
+    ComplexToDisplayString(TComplex{1234567, 1, false}, 2, 10, s, false, Context().ImaginaryUnit);
     EXPECT_EQ(s, u"1 234 567+j");
-    ComplexToDisplayString(TComplex{0, 2, true}, 2, 10, s, false);
+    ComplexToDisplayString(TComplex{0, 2, true}, 2, 10, s, false, Context().ImaginaryUnit);
     EXPECT_EQ(s, u"2e^j90");
-    ComplexToDisplayString(TComplex{0.0000001L, 0, false}, 6, 10, s, false);
+    ComplexToDisplayString(TComplex{0.0000001L, 0, false}, 6, 10, s, false, Context().ImaginaryUnit);
     EXPECT_EQ(s, u"1E-7");
-    ComplexToDisplayString(TComplex{1500, -0.5L, false}, 6, 10, s, true);
+    ComplexToDisplayString(TComplex{1500, -0.5L, false}, 6, 10, s, true, Context().ImaginaryUnit);
     EXPECT_EQ(s, u"1.5E3-j5E-1");
-    ImaginaryUnit = u'i';
-    ImaginaryUnitFirst = false;
-    ComplexToDisplayString(TComplex{1, 2, false}, 2, 10, s, false);
+    KProgramSettings::Instance()->ComplexNumberFormat = 0;
+    ComplexToDisplayString(TComplex{1, 2, false}, 2, 10, s, false, Context().ImaginaryUnit);
     EXPECT_EQ(s, u"1+2i");
 }

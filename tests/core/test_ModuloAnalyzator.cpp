@@ -2,6 +2,8 @@
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 
+#include "tests/support/EngineState.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -16,6 +18,12 @@ inline void PrintTo(const QString &s, std::ostream *os)
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The modulus the analyzer is handed.
+quint16 Modulus = 5;
+// The last evaluation's first call, the one that prepares the text, is not
+// used up yet.
+bool FirstCall = true;
 
 class ModuloAnalyzer : public ::testing::Test
 {
@@ -41,8 +49,11 @@ struct Outcome
 Outcome Evaluate(const QString &expr)
 {
     Outcome o;
-    ModuloFirstCall = true;
-    EvaluateModulo(expr, o.Err, o.Value);
+    TEvaluationContext context = LiveContext();
+    context.Modulus = Modulus;
+    TEvaluation evaluation(context);
+    EvaluateModulo(evaluation, expr, o.Err, o.Value);
+    FirstCall = !evaluation.Preprocessed;
     return o;
 }
 
@@ -76,7 +87,7 @@ TEST_F(ModuloAnalyzer, EvaluatesResidues)
         EXPECT_EQ(o.Err.ErrorCode, 0) << expr.toStdString();
         EXPECT_EQ(o.Value, QString::fromUtf16(c.value)) << expr.toStdString();
     }
-    EXPECT_FALSE(ModuloFirstCall);
+    EXPECT_FALSE(FirstCall);
 }
 
 TEST_F(ModuloAnalyzer, VariablesAndOperatorWordsAsNames)
@@ -152,19 +163,19 @@ TEST_F(ModuloAnalyzer, EveryQuotientMeetsTheDefinition)
 TEST_F(ModuloAnalyzer, RoutinesReduceAndDivide)
 {
     Modulus = 5;
-    EXPECT_EQ(ReduceModulo(-3), 2);
-    EXPECT_EQ(ReduceModulo(7), 2);
-    EXPECT_EQ(ReduceModulo(0), 0);
-    EXPECT_EQ(ReduceModulo(-7.9L), 3);
-    EXPECT_EQ(ModuloDivide(3, 4), 2);
+    EXPECT_EQ(ReduceModulo(-3, Modulus), 2);
+    EXPECT_EQ(ReduceModulo(7, Modulus), 2);
+    EXPECT_EQ(ReduceModulo(0, Modulus), 0);
+    EXPECT_EQ(ReduceModulo(-7.9L, Modulus), 3);
+    EXPECT_EQ(ModuloDivide(3, 4, Modulus), 2);
     try {
-        ModuloDivide(3, 10);
+        ModuloDivide(3, 10, Modulus);
         FAIL() << "no inverse of 0";
     } catch (const EDivByZero &e) {
         EXPECT_EQ(e.Message(), u"Division by zero");
     }
     Modulus = 0;
-    EXPECT_THROW(ReduceModulo(3), EDivByZero);
+    EXPECT_THROW(ReduceModulo(3, Modulus), EDivByZero);
 
     EXPECT_EQ(ModuloTokenToWord(u"[65535]"_s), 65535);
     EXPECT_EQ(ModuloTokenToWord(u"+[3]"_s), 3);

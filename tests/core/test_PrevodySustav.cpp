@@ -145,7 +145,7 @@ TEST_F(Bases, ConvertExpressionBase)
         QString s = QString::fromUtf16(c.in);
         TCalculationError err;
         err.ErrorCode = TErrorCode(99);
-        ConvertExpressionBase(c.from, c.to, c.extra, s, err);
+        ConvertExpressionBase(c.from, c.to, c.extra, s, err, KProgramState::Current()->NumberSet);
         EXPECT_EQ(err.ErrorCode, 0) << QString::fromUtf16(c.in).toStdString();
         EXPECT_EQ(s, QString::fromUtf16(c.out)) << QString::fromUtf16(c.in).toStdString();
     }
@@ -168,7 +168,7 @@ TEST_F(Bases, ADigitTheBaseLacksIsAnIllegalCharacter)
         const QString in = QString::fromUtf16(c.in);
         QString s = in;
         TCalculationError err;
-        ConvertExpressionBase(c.from, 10, QChar(0), s, err);
+        ConvertExpressionBase(c.from, 10, QChar(0), s, err, KProgramState::Current()->NumberSet);
         SCOPED_TRACE(in.toStdString());
         EXPECT_EQ(err.ErrorCode, 16);
         EXPECT_EQ(err.ErrorStart, c.start);
@@ -191,7 +191,7 @@ TEST_F(Bases, ConversionFailuresAreCode26WithoutSpan)
         TCalculationError err;
         err.ErrorStart = 4;
         err.ErrorEnd = 5;
-        EXPECT_NO_THROW(ConvertExpressionBase(16, 2, QChar(0), s, err));
+        EXPECT_NO_THROW(ConvertExpressionBase(16, 2, QChar(0), s, err, KProgramState::Current()->NumberSet));
         EXPECT_EQ(err.ErrorCode, 26);
         EXPECT_EQ(err.ErrorStart, 0);
         EXPECT_EQ(err.ErrorEnd, 0);
@@ -222,7 +222,7 @@ TEST_F(Bases, AnExpressionThatWouldReadOtherwiseIsNotConverted)
         const QString in = QString::fromUtf16(c.in);
         QString s = in;
         TCalculationError err;
-        ConvertExpressionBase(c.from, c.to, QChar(0), s, err);
+        ConvertExpressionBase(c.from, c.to, QChar(0), s, err, KProgramState::Current()->NumberSet);
         SCOPED_TRACE(in.toStdString());
         EXPECT_EQ(err.ErrorCode, 26);
         EXPECT_EQ(err.ErrorStart, 0);
@@ -234,7 +234,7 @@ TEST_F(Bases, AnExpressionThatWouldReadOtherwiseIsNotConverted)
     KProgramState::Current()->NumberSet = NumberSet::Modulo;
     QString s = QStringLiteral("modff");
     TCalculationError err;
-    ConvertExpressionBase(16, 10, QChar(0), s, err);
+    ConvertExpressionBase(16, 10, QChar(0), s, err, KProgramState::Current()->NumberSet);
     EXPECT_EQ(err.ErrorCode, 0);
     EXPECT_EQ(s, QStringLiteral("modff"));
 }
@@ -351,7 +351,7 @@ TEST_F(Bases, FormatNumberUsesTheRunTimeSeparator)
     EXPECT_EQ(FormatNumber(4, 2, false, 10.5L), QStringLiteral("1010,1"));
     QString s = QStringLiteral("ff,8");
     TCalculationError err;
-    ConvertExpressionBase(16, 10, QChar(0), s, err);
+    ConvertExpressionBase(16, 10, QChar(0), s, err, KProgramState::Current()->NumberSet);
     EXPECT_EQ(s, QStringLiteral("255,5"));
 }
 

@@ -1,5 +1,6 @@
 #include "core/ZlomkovyAnalyzator.h"
 #include "core/uVariableManager.h"
+#include "tests/support/EngineState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The user constants the analyzer is handed.
+const TConstantItems *Constants = nullptr;
+// The last evaluation's first call, the one that prepares the text, is not
+// used up yet.
+bool FirstCall = true;
+
 struct Outcome
 {
     TCalculationError Err;
@@ -26,8 +33,9 @@ struct Outcome
 Outcome Evaluate(const QString &expr)
 {
     Outcome o;
-    FractionFirstCall = true;
-    EvaluateFraction(expr, o.Err, o.Value);
+    TEvaluation evaluation(LiveContext(Constants));
+    EvaluateFraction(evaluation, expr, o.Err, o.Value);
+    FirstCall = !evaluation.Preprocessed;
     return o;
 }
 
@@ -57,7 +65,7 @@ TEST(FractionAnalyzer, EvaluatesExactly)
         EXPECT_EQ(o.Err.ErrorCode, 0) << QString::fromUtf16(c.expr).toStdString();
         EXPECT_EQ(o.Value, QString::fromUtf16(c.token)) << QString::fromUtf16(c.expr).toStdString();
     }
-    EXPECT_FALSE(FractionFirstCall);
+    EXPECT_FALSE(FirstCall);
 }
 
 TEST(FractionAnalyzer, VariablesAndConstantsStayExact)
@@ -65,10 +73,10 @@ TEST(FractionAnalyzer, VariablesAndConstantsStayExact)
     TVariableManager::Instance()->SetValue(u"x"_s, u"1/3"_s);
     TConstantItemList constants;
     constants.Add(u"$h"_s, u"0.5"_s);
-    ConstantItems = &constants;
+    Constants = &constants;
     EXPECT_EQ(Evaluate(u"2x"_s).Value, u"[+2|3]");
     EXPECT_EQ(Evaluate(u"x^2+$h"_s).Value, u"[+11|18]");
-    ConstantItems = nullptr;
+    Constants = nullptr;
     TVariableManager::Instance()->Clear();
 }
 

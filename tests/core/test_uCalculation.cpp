@@ -9,6 +9,7 @@
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
+#include "tests/support/EngineState.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,11 @@ protected:
         Constants.Add(QStringLiteral("$pi"), QStringLiteral("3.14159265358979"));
         Constants.Add(QStringLiteral("$ab"), QStringLiteral("2"));
         Constants.Add(QStringLiteral("$big"), QStringLiteral("1E30"));
-        ConstantItems = &Constants;
-        ImaginaryUnit = u'j';
-        ImaginaryUnitFirst = true;
-        ImaginaryUnitChar = u'j';
+        GivenConstants = &Constants;
     }
     void TearDown() override
     {
-        ConstantItems = nullptr;
+        GivenConstants = nullptr;
         KProgramState::Current()->SetDefaults();
         KProgramSettings::Instance()->SetDefaults();
         TVariableManager::Instance()->Clear();
@@ -69,9 +67,12 @@ protected:
         TVariableManager::Instance()->Clear();
         for (const QString &v : QString::fromUtf8(c.Variables).split(u';', Qt::SkipEmptyParts))
             TVariableManager::Instance()->SetValue(v.section(u'=', 0, 0), v.section(u'=', 1));
-        return CalculateExpression(QString::fromUtf8(c.Input));
+        return CalculateExpression(QString::fromUtf8(c.Input), Context());
     }
+    // What the controller hands a calculation, with the constants given.
+    TEvaluationContext Context() const { return LiveContext(GivenConstants); }
     TConstantItemList Constants;
+    const TConstantItems *GivenConstants = nullptr;
 };
 
 TEST_F(Road, TypedTextGivesDisplayTextOrError)
@@ -288,11 +289,11 @@ TEST_F(Road, TheAnswerKeepsItsValueAcrossNumeralSystems)
 {
     KProgramState *s = KProgramState::Current();
     // As the controller changes the system: the system and places first.
-    const auto switchTo = [s](quint8 system) {
+    const auto switchTo = [this, s](quint8 system) {
         const quint8 from = quint8(s->GetRadix());
         s->NumeralSystem = TNumeralSystem(system);
         s->Decimals = DigitCountForBase(from, quint8(s->GetRadix()), s->Decimals);
-        return ConvertAnswerBase(from, ImaginaryUnit);
+        return ConvertAnswerBase(from, Context());
     };
     struct Cycle
     {
@@ -378,7 +379,7 @@ TEST_F(Road, LongInputsGiveTheirResults)
         state->NumberSet = TNumberSet(c.numberSet);
         state->Fractions = c.fractions;
         state->ModuloBase = 97;
-        const TCalculationOutcome out = CalculateExpression(c.input);
+        const TCalculationOutcome out = CalculateExpression(c.input, Context());
         EXPECT_EQ(out.Error.ErrorCode, 0) << c.input.left(20).toStdString() << " in set " << c.numberSet;
         EXPECT_EQ(out.DisplayText, c.display) << c.input.left(20).toStdString() << " in set " << c.numberSet;
     }
@@ -400,7 +401,7 @@ TEST_F(Road, ScientificNotationAppliesToRealButNotToModuloResults)
 
 TEST_F(Road, WithoutConstantListEveryDollarNameIsUnknown)
 {
-    ConstantItems = nullptr;
+    GivenConstants = nullptr;
     const TCalculationOutcome out = Run({.Input = "$pi"});
     EXPECT_EQ(out.Error.ErrorCode, 19);
     EXPECT_EQ(out.Error.ErrorText, QStringLiteral("$pi"));
@@ -409,18 +410,18 @@ TEST_F(Road, WithoutConstantListEveryDollarNameIsUnknown)
 TEST_F(Road, HandOverChecksEmptyTextSyntaxAndConvertsToDecimal)
 {
     QString blank = QStringLiteral("   ");
-    EXPECT_EQ(CheckHandOverExpression(blank, ErrorCode::NoExpression, false).Error.ErrorCode, 34);
+    EXPECT_EQ(CheckHandOverExpression(Context(), blank, ErrorCode::NoExpression, false).Error.ErrorCode, 34);
     QString bad = QStringLiteral("2+");
-    EXPECT_EQ(CheckHandOverExpression(bad, ErrorCode::NoFunction, false).Error.ErrorCode, 3);
+    EXPECT_EQ(CheckHandOverExpression(Context(), bad, ErrorCode::NoFunction, false).Error.ErrorCode, 3);
     KProgramState::Current()->NumeralSystem = NumeralSystem::Hexadecimal;
     QString hex = QStringLiteral("x*ff");
-    EXPECT_TRUE(CheckHandOverExpression(hex, ErrorCode::NoFunction, true).Ok());
+    EXPECT_TRUE(CheckHandOverExpression(Context(), hex, ErrorCode::NoFunction, true).Ok());
     EXPECT_EQ(hex, QStringLiteral("x*255"));
     QString constant = QStringLiteral("$ab*ff");
-    EXPECT_TRUE(CheckHandOverExpression(constant, ErrorCode::NoFunction, false).Ok());
+    EXPECT_TRUE(CheckHandOverExpression(Context(), constant, ErrorCode::NoFunction, false).Ok());
     EXPECT_EQ(constant, QStringLiteral("$ab*255"));
     QString withVariable = QStringLiteral("x*y");
-    const THandOverCheck check = CheckHandOverExpression(withVariable, ErrorCode::NoFunction, true);
+    const THandOverCheck check = CheckHandOverExpression(Context(), withVariable, ErrorCode::NoFunction, true);
     EXPECT_EQ(check.Error.ErrorCode, 15);
     EXPECT_TRUE(check.VariableValueMissing);
     EXPECT_TRUE(TVariableManager::Instance()->Exists(QStringLiteral("y")));
@@ -457,7 +458,7 @@ TEST_F(Road, VariableValuesAreCheckedInTheOrderOfTheWalkOverTheText)
 
         TCalculationError expected;
         QStringList checked;
-        for (QString rest = CompactBlanks(text);;) {
+        for (QString rest = CompactBlanks(Context(), text);;) {
             QString name;
             NextToken(rest, name);
             if (name.isEmpty())
@@ -466,7 +467,7 @@ TEST_F(Road, VariableValuesAreCheckedInTheOrderOfTheWalkOverTheText)
                 name = name.right(1);
             if (!checked.contains(name)) {
                 checked << name;
-                CheckVariableValues(QStringList{name}, expected, exempt);
+                CheckVariableValues(Context(), QStringList{name}, expected, exempt);
                 if (expected.ErrorCode != 0)
                     break;
             }
@@ -475,12 +476,11 @@ TEST_F(Road, VariableValuesAreCheckedInTheOrderOfTheWalkOverTheText)
                 break;
             rest.remove(at, name.size());
         }
-        ExpressionValid = true;
         TCalculationError err;
-        CheckVariableValues(text, err, exempt);
+        const bool valid = CheckVariableValues(Context(), text, err, exempt);
         EXPECT_EQ(err.ErrorCode, expected.ErrorCode) << text.toStdString();
         EXPECT_EQ(err.ErrorText, expected.ErrorText) << text.toStdString();
-        EXPECT_EQ(ExpressionValid, expected.ErrorCode == 0) << text.toStdString();
+        EXPECT_EQ(valid, expected.ErrorCode == 0) << text.toStdString();
     }
 }
 
@@ -530,7 +530,7 @@ TEST_F(Road, PreviewTextIsTheTypedTextWithItsMultiplicationSignsOrAMark)
     };
     for (const auto &c : cases) {
         KProgramState::Current()->NumberSet = TNumberSet(c.NumberSet);
-        EXPECT_EQ(PreviewText(QString::fromUtf8(c.Input)), QString::fromUtf8(c.Preview))
+        EXPECT_EQ(PreviewText(Context(), QString::fromUtf8(c.Input)), QString::fromUtf8(c.Preview))
             << c.Input << " in number set " << c.NumberSet;
     }
 }

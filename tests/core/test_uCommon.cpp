@@ -2,6 +2,7 @@
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "platform/SysUtils.h"
+#include "tests/support/EngineState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +18,33 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <latch>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// Restores everything the routines read from outside: the live number set,
-// the variables, the constants, the imaginary unit and the separator.
+// The user constants the routines are handed.
+const TConstantItems *Constants = nullptr;
+
+// What the routines read from outside: the live number set, the imaginary
+// unit of the settings, the variables and the constants.
+TEvaluationContext Context()
+{
+    return LiveContext(Constants);
+}
+
+// Restores everything the routines read from outside and the separator.
 class Common : public ::testing::Test
 {
 protected:
     void TearDown() override
     {
         KProgramState::Current()->SetDefaults();
+        KProgramSettings::Instance()->SetDefaults();
         TVariableManager::Instance()->Clear();
-        ConstantItems = nullptr;
-        ImaginaryUnitChar = QChar(u'j');
+        Constants = nullptr;
         DecimalSeparator = savedSeparator;
     }
     static void numberSet(quint8 set) { KProgramState::Current()->NumberSet = TNumberSet(set); }
@@ -46,7 +57,7 @@ protected:
     QChar savedSeparator = DecimalSeparator;
 };
 
-using Rewrite = void (*)(QString &);
+using Rewrite = std::function<void(QString &)>;
 
 struct TextCase
 {
@@ -54,7 +65,7 @@ struct TextCase
     const char *out;
 };
 
-void expectRewrites(Rewrite f, std::initializer_list<TextCase> cases)
+void expectRewrites(const Rewrite &f, std::initializer_list<TextCase> cases)
 {
     for (const TextCase &c : cases) {
         QString s = QString::fromUtf8(c.in);
@@ -118,7 +129,7 @@ TEST_F(Common, FunctionNamesPutEveryNameBeforeTheNamesInsideIt)
     for (QStringView w : OperatorWords)
         words << w.toString();
     EXPECT_EQ(words, (QStringList{"div", "mod", "nad", "xor", "and", "or"}));
-    EXPECT_EQ(ImaginaryUnitChar, QChar(u'j'));
+    EXPECT_EQ(TEvaluationContext().ImaginaryUnit.Char, QChar(u'j'));
 }
 
 TEST_F(Common, CheckBracketsReportsTheFirstFault)
@@ -174,7 +185,7 @@ TEST_F(Common, AdjustErrorPositionsSkipsBlanksOnly)
 
 TEST_F(Common, ImplicitMultiplicationInRealMode)
 {
-    expectRewrites([](QString &s) { InsertImplicitMultiplication(s, RealWordSet, RealRunSet); },
+    expectRewrites([](QString &s) { InsertImplicitMultiplication(Context(), s, RealWordSet, RealRunSet); },
                    {{"[2]x", "[2]*x"},
                     {"([1])([2])", "([1])*([2])"},
                     {"[3]![2]", "[3]!*[2]"},
@@ -197,10 +208,10 @@ TEST_F(Common, OperatorWordsAreNamesOutsideRealMode)
     for (quint8 set : {1, 2}) {
         numberSet(set);
         QString s = QStringLiteral("[5]mod");
-        InsertImplicitMultiplication(s, TCharSet::Digits(), complexRunSet);
+        InsertImplicitMultiplication(Context(), s, TCharSet::Digits(), complexRunSet);
         EXPECT_EQ(s, QStringLiteral("[5]*mod")) << int(set);
-        EXPECT_FALSE(IsOperatorWordAt("mod", TCharSet::Digits()));
-        EXPECT_TRUE(IsVariableName("mod"));
+        EXPECT_FALSE(IsOperatorWordAt(Context(), "mod", TCharSet::Digits()));
+        EXPECT_TRUE(IsVariableName(Context(), "mod"));
     }
 }
 
@@ -226,9 +237,9 @@ TEST_F(Common, CompactBlanksKeepsOperatorWordsApart)
     };
     for (const auto &c : cases) {
         numberSet(0);
-        EXPECT_EQ(CompactBlanks(c.text), QString::fromUtf8(c.real)) << c.text;
+        EXPECT_EQ(CompactBlanks(Context(), c.text), QString::fromUtf8(c.real)) << c.text;
         numberSet(1);
-        EXPECT_EQ(CompactBlanks(c.text), QString::fromUtf8(c.other)) << c.text;
+        EXPECT_EQ(CompactBlanks(Context(), c.text), QString::fromUtf8(c.other)) << c.text;
     }
     numberSet(0);
 }
@@ -244,7 +255,7 @@ TEST_F(Common, IsOperatorWordAt)
         {"div.5", true}, {"xor,", true}, {"andy", false}, {"x", false}, {"", false},    {"mo", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsOperatorWordAt(c.run, RealWordSet), c.word) << c.run;
+        EXPECT_EQ(IsOperatorWordAt(Context(), c.run, RealWordSet), c.word) << c.run;
 }
 
 TEST_F(Common, NextTokenFindsTheFirstName)
@@ -278,18 +289,18 @@ TEST_F(Common, IsVariableNameByNumberSet)
     // clang-format on
     for (const auto &c : cases) {
         numberSet(c.set);
-        EXPECT_EQ(IsVariableName(c.token), c.variable) << int(c.set) << " " << c.token;
+        EXPECT_EQ(IsVariableName(Context(), c.token), c.variable) << int(c.set) << " " << c.token;
     }
     numberSet(1);
-    ImaginaryUnitChar = QChar(u'i');
-    EXPECT_FALSE(IsVariableName("i2"));
-    EXPECT_TRUE(IsVariableName("j2"));
+    KProgramSettings::Instance()->ComplexNumberFormat = 0;
+    EXPECT_FALSE(IsVariableName(Context(), "i2"));
+    EXPECT_TRUE(IsVariableName(Context(), "j2"));
 }
 
 TEST_F(Common, SubstituteVariablesReplacesWholeNames)
 {
     variables({"x=5", "xy=2", "a=3", "ab=4", "e=7", "z=", "w=1 000", "s=x+1", "n=2n"});
-    expectRewrites(SubstituteVariables,
+    expectRewrites([](QString &s) { SubstituteVariables(Context(), s); },
                    {{"2x+xy", "2(5)+(2)"},
                     {"a*ab", "(3)*(4)"},
                     {"ab*a", "(4)*(3)"},
@@ -330,10 +341,10 @@ TEST_F(Common, SubstitutionPassesTakeTheNamesInTextOrder)
     };
     for (const Case &c : cases) {
         QString s = QString::fromUtf8(c.expr);
-        SubstituteVariables(s);
+        SubstituteVariables(Context(), s);
         EXPECT_EQ(s, QString::fromUtf8(c.substituted)) << c.expr;
         TStringList names;
-        CollectVariables(QString::fromUtf8(c.expr), names, QString());
+        CollectVariables(Context(), QString::fromUtf8(c.expr), names, QString());
         EXPECT_EQ(names.Lines(), c.collected) << c.expr;
     }
 
@@ -354,7 +365,7 @@ TEST_F(Common, SubstitutionPassesTakeTheNamesInTextOrder)
 TEST_F(Common, SubstituteVariablesWithoutVariablesLeavesTheText)
 {
     variables({});
-    expectRewrites(SubstituteVariables, {{"X+1", "X+1"}});
+    expectRewrites([](QString &s) { SubstituteVariables(Context(), s); }, {{"X+1", "X+1"}});
 }
 
 TEST_F(Common, CollectVariables)
@@ -388,7 +399,7 @@ TEST_F(Common, CollectVariables)
         numberSet(c.set);
         TStringList names;
         names.Add("stale");
-        CollectVariables(c.expr, names, c.except);
+        CollectVariables(Context(), c.expr, names, c.except);
         EXPECT_EQ(names.Lines(), c.names) << c.expr;
     }
 }
@@ -404,9 +415,10 @@ TEST_F(Common, SubstituteConstants)
     constants.Add("$pi2", "6.28");
     constants.Add("$big", "1E30");
 
-    expectRewrites(SubstituteConstants, {{"$pi*2", "$pi*2"}, {"X", "x"}}); // no list set yet
-    ConstantItems = &constants;
-    expectRewrites(SubstituteConstants,
+    expectRewrites([](QString &s) { SubstituteConstants(Context(), s); },
+                   {{"$pi*2", "$pi*2"}, {"X", "x"}}); // no list set yet
+    Constants = &constants;
+    expectRewrites([](QString &s) { SubstituteConstants(Context(), s); },
                    {{"$pi*2", "(3.14159)*2"},
                     {"$PI*2", "(3.14159)*2"},
                     {"2*$pi", "2*(3.14159)"},
@@ -444,14 +456,16 @@ TEST_F(Common, OddAndVeryLongTextsPassThrough)
     variables({"x=5"});
     TConstantItemList constants;
     constants.Add("$pi", "3.14159");
-    ConstantItems = &constants;
+    Constants = &constants;
     // Texts made of nothing but the characters the routines look around.
-    expectRewrites(SubstituteVariables, {{"", ""}, {"$", "$"}, {"[[", "[["}, {"e", "()"}, {"E", "()"}, {"$e", "$e"}});
-    expectRewrites(SubstituteConstants, {{"", ""}, {"$", "$"}, {"$$", "$$"}, {"$$pi", "$(3.14159)"}, {"E", "e"}});
+    expectRewrites([](QString &s) { SubstituteVariables(Context(), s); },
+                   {{"", ""}, {"$", "$"}, {"[[", "[["}, {"e", "()"}, {"E", "()"}, {"$e", "$e"}});
+    expectRewrites([](QString &s) { SubstituteConstants(Context(), s); },
+                   {{"", ""}, {"$", "$"}, {"$$", "$$"}, {"$$pi", "$(3.14159)"}, {"E", "e"}});
     expectRewrites(
         BracketNumbers,
         {{"$", "$"}, {"[[", "["}, {"]]", "]"}, {"[[[1]]]", "[1]"}, {"e", "e"}, {".", "[.]"}, {"e5", "e[5]"}});
-    expectRewrites([](QString &s) { InsertImplicitMultiplication(s, RealWordSet, RealRunSet); },
+    expectRewrites([](QString &s) { InsertImplicitMultiplication(Context(), s, RealWordSet, RealRunSet); },
                    {{"]", "]"}, {"]$", "]*$"}, {")(", ")*("}, {"!", "!"}, {"$", "$"}});
     expectRewrites(NormalizeSigns, {{"+", ""}, {"*-", "-*"}, {"-", "-"}});
     expectRewrites(RemoveRedundantParentheses, {{"()", ""}, {")(", ")("}, {"(", "("}, {")", ")"}});
@@ -468,7 +482,7 @@ TEST_F(Common, OddAndVeryLongTextsPassThrough)
         NextToken(c.text, token);
         EXPECT_EQ(token, QString::fromUtf8(c.token)) << c.text;
         TStringList names;
-        CollectVariables(c.text, names, "");
+        CollectVariables(Context(), c.text, names, "");
         EXPECT_EQ(names.Count(), c.collected) << c.text;
         TCalculationError err;
         CheckBrackets(QString::fromLatin1(c.text), QString::fromLatin1(c.text), err);
@@ -488,7 +502,7 @@ TEST_F(Common, OddAndVeryLongTextsPassThrough)
     EXPECT_EQ(err.ErrorEnd, 1);
 
     QString name = QStringLiteral("x") + QString(n - 1, u'1');
-    SubstituteVariables(name);
+    SubstituteVariables(Context(), name);
     EXPECT_EQ(name, QStringLiteral("()")); // one undefined name, replaced whole
 
     QString sums = QStringLiteral("1+").repeated(n / 2);
@@ -496,7 +510,7 @@ TEST_F(Common, OddAndVeryLongTextsPassThrough)
     EXPECT_EQ(sums, QStringLiteral("[1]+").repeated(n / 2));
 
     QString tokens = QStringLiteral("[1]x").repeated(n / 4);
-    InsertImplicitMultiplication(tokens, RealWordSet, RealRunSet);
+    InsertImplicitMultiplication(Context(), tokens, RealWordSet, RealRunSet);
     EXPECT_EQ(tokens, QStringLiteral("[1]*x").repeated(n / 4));
 
     QString es(n, u'e');
@@ -504,7 +518,7 @@ TEST_F(Common, OddAndVeryLongTextsPassThrough)
     NextToken(es, token);
     EXPECT_EQ(token.size(), n);
     QString dollars(n, u'$');
-    SubstituteConstants(dollars);
+    SubstituteConstants(Context(), dollars);
     EXPECT_EQ(dollars.size(), n);
 }
 
@@ -751,7 +765,7 @@ TEST_F(Common, DistinctNamesAndCollectedVariablesFollowTheWalkOverTheText)
         for (int k = 0; k < count; ++k)
             text += pieces.at(random(int(pieces.size())));
 
-        const QString compact = CompactBlanks(text);
+        const QString compact = CompactBlanks(Context(), text);
         QStringList expected;
         for (QString rest = compact;;) {
             QString token;
@@ -774,11 +788,11 @@ TEST_F(Common, DistinctNamesAndCollectedVariablesFollowTheWalkOverTheText)
             bool known = false;
             for (const QString &c : collected)
                 known = known || c.compare(name, Qt::CaseInsensitive) == 0;
-            if (!known && name != except && IsVariableName(name))
+            if (!known && name != except && IsVariableName(Context(), name))
                 collected << name;
         }
         TStringList names;
-        CollectVariables(text, names, except);
+        CollectVariables(Context(), text, names, except);
         QStringList got;
         for (int k = 0; k < names.Count(); ++k)
             got << names[k];
@@ -825,7 +839,7 @@ TEST_F(Common, SubstituteVariablesMatchesPassesOverTheText)
                 NextToken(rest, name);
                 if (name.isEmpty())
                     break;
-                if (IsVariableName(name)) {
+                if (IsVariableName(Context(), name)) {
                     const QString replacement =
                         (u'(' + TVariableManager::Instance()->GetValue(name).remove(u' ') + u')').toLower();
                     for (qsizetype at = expected.indexOf(name); at >= 0;) {
@@ -843,7 +857,7 @@ TEST_F(Common, SubstituteVariablesMatchesPassesOverTheText)
             }
         }
         QString substituted = text;
-        SubstituteVariables(substituted);
+        SubstituteVariables(Context(), substituted);
         EXPECT_EQ(substituted, expected) << text.toStdString() << " " << round;
     }
 }
@@ -880,10 +894,10 @@ TEST_F(Common, FunctionNamesAndTheirDigitFormsAreNoVariables)
                 if (seed & 0x100)
                     token = token.toUpper();
                 ASSERT_FALSE(token.isEmpty());
-                EXPECT_EQ(IsVariableName(token), !functionLike(token)) << token.toStdString();
+                EXPECT_EQ(IsVariableName(Context(), token), !functionLike(token)) << token.toStdString();
                 const QString other = QStringLiteral("q") + token;
-                EXPECT_TRUE(IsVariableName(other)) << other.toStdString();
+                EXPECT_TRUE(IsVariableName(Context(), other)) << other.toStdString();
             }
     // Letters that fold to ASCII ones only without the ASCII rule.
-    EXPECT_EQ(IsVariableName(QStringLiteral(u"\u017Fin")), names.IndexOf(QStringLiteral(u"\u017Fin")) < 0);
+    EXPECT_EQ(IsVariableName(Context(), QStringLiteral(u"\u017Fin")), names.IndexOf(QStringLiteral(u"\u017Fin")) < 0);
 }

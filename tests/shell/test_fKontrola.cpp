@@ -54,7 +54,7 @@ TEST(SelfTestVariables, OnlyWellFormedAssignmentsAreTaken)
     };
     for (const auto &c : cases) {
         TPairs pairs;
-        EXPECT_EQ(ParseVariableList(QString::fromLatin1(c.Text), pairs), c.Ok) << c.Text;
+        EXPECT_EQ(ParseVariableList(QString::fromLatin1(c.Text), pairs, TEvaluationContext()), c.Ok) << c.Text;
         if (c.Ok) {
             EXPECT_EQ(pairs, c.Pairs) << c.Text;
         }
@@ -94,7 +94,7 @@ TEST(SelfTestList, ReadingAndWritingKeepsEveryByte)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Line);
-        const TSelfTest test = ParseTest(QString::fromLatin1(c.Line));
+        const TSelfTest test = ParseTest(QString::fromLatin1(c.Line), TEvaluationContext());
         EXPECT_EQ(test.Expression, c.Expression);
         EXPECT_EQ(test.Expected, c.Expected);
         EXPECT_EQ(test.Assignments, c.Assignments);

@@ -25,6 +25,12 @@
 
 namespace {
 
+// The imaginary unit calculations are made with.
+TImaginaryUnit ImaginaryUnit()
+{
+    return KMainProgram::Instance()->EvaluationContext().ImaginaryUnit;
+}
+
 KProgramSettings *Settings()
 {
     return KProgramSettings::Instance();
@@ -102,10 +108,10 @@ TEST_F(Preferences, ChoicesTakeEffectAtOnce)
 
     Click("mathematicalRbt");
     EXPECT_EQ(Settings()->ComplexNumberFormat, 0);
-    EXPECT_EQ(ImaginaryUnit, u'i');
-    EXPECT_FALSE(ImaginaryUnitFirst);
+    EXPECT_EQ(ImaginaryUnit().Char, u'i');
+    EXPECT_FALSE(ImaginaryUnit().First);
     Click("elektrotechnicalRbt");
-    EXPECT_EQ(ImaginaryUnit, u'j');
+    EXPECT_EQ(ImaginaryUnit().Char, u'j');
 
     Click("commaRbt");
     EXPECT_EQ(Settings()->DecimalSeparator, 2);
@@ -150,7 +156,7 @@ TEST_F(Preferences, RestoreDefaultsBringsBackTheSeparatorAndTheImaginaryUnit)
     EXPECT_EQ(Settings()->DecimalSeparator, 0);
     EXPECT_EQ(DecimalSeparator, system);
     EXPECT_EQ(DecimalKey(), QString(system));
-    EXPECT_EQ(ImaginaryUnit, u'j');
+    EXPECT_EQ(ImaginaryUnit().Char, u'j');
     EXPECT_TRUE(Control("systemDefaultRbt")->isChecked());
     EXPECT_TRUE(Control("elektrotechnicalRbt")->isChecked());
     EXPECT_FALSE(Control("copyResultToClipboardChb")->isChecked());

@@ -157,7 +157,6 @@ TEST_F(Calculator, ConstantsComeFromTheConstantsWindow)
     Enter();
     EXPECT_EQ(Display(), QStringLiteral("  0"));
     TGUIManager::FreeInstance();
-    ConstantItems = nullptr;
     TProgramTranslator::FreeInstance();
     SetProgramDir(QString());
 }

@@ -1,10 +1,8 @@
 #pragma once
 // The calculator's process-wide state back to its defaults, so that one
-// test's mode, separator, variables or evaluator gate never leaks into the
-// next: decimal separator ".", default settings and live state, no user
-// variables, no user constants, the evaluator's gate open.
-#include "core/Analyzator.h"
-#include "core/uCommon.h"
+// test's mode, separator or variables never leak into the next: decimal
+// separator ".", default settings and live state, no user variables.
+#include "core/uEvaluationContext.h"
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
@@ -17,7 +15,11 @@ inline void ResetEngineState()
     DecimalSeparator = u'.';
     KProgramState::Current()->SetDefaults();
     TVariableManager::Instance()->Clear();
-    ConstantItems = nullptr;
-    ExpressionValid = true;
-    RealPreprocessed = false;
+}
+
+// What the controller hands a calculation started now, with the given user
+// constants.
+inline TEvaluationContext LiveContext(const TConstantItems *Constants = nullptr)
+{
+    return TEvaluationContext::Live(Constants);
 }

@@ -13,20 +13,18 @@ struct TBothReadings
 };
 
 // Prepared: a text the passes find preprocessed (the graph's, a series').
-// The evaluator's gate is left open.
-inline TBothReadings ReadBothWays(const QString &text, bool prepared)
+inline TBothReadings ReadBothWays(const TEvaluationContext &context, const QString &text, bool prepared)
 {
     TBothReadings r;
-    r.Plain = EvaluatePlainArithmetic(text, FunctionNames(), r.PlainToken, prepared);
+    r.Plain = EvaluatePlainArithmetic(context, text, FunctionNames(), r.PlainToken, prepared);
     TCalculationError err;
-    RealPreprocessed = prepared;
-    ExpressionValid = true;
+    TEvaluation evaluation(context);
+    evaluation.Preprocessed = prepared;
     try {
-        EvaluateRealByPasses(text, err, FunctionNames(), r.PassesToken);
+        EvaluateRealByPasses(evaluation, text, err, FunctionNames(), r.PassesToken);
         r.PassesCode = err.ErrorCode;
     } catch (const Exception &) {
         r.PassesCode = 29;
     }
-    ExpressionValid = true;
     return r;
 }

@@ -38,10 +38,11 @@ namespace {
 
 int Evaluations = 0;
 
-TErrorCode CountingEvaluator(const QString &Prepared, const QString &Name, Extended X, Extended &Y)
+TErrorCode CountingEvaluator(const TEvaluationContext &Context, const QString &Prepared, const QString &Name,
+                             Extended X, Extended &Y)
 {
     ++Evaluations;
-    return EvaluatePreparedAt(Prepared, Name, X, Y);
+    return EvaluatePreparedAt(Context, Prepared, Name, X, Y);
 }
 
 void Press(QWidget *W, QPoint At, QEvent::Type Type, Qt::MouseButtons Buttons)

@@ -1,6 +1,7 @@
 #include "tools/fQuadraticEquation.h"
 
 #include "core/KomplexneCisla.h"
+#include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "shell/uGUIManager.h"
 #include "tests/support/ModalHelper.h"
@@ -20,15 +21,13 @@ class QuadraticEquationWindow : public ToolWindowTest<TQuadraticEquationFrm>
 protected:
     void SetUp() override
     {
-        ImaginaryUnit = u'j';
-        ImaginaryUnitFirst = true;
+        KProgramSettings::Instance()->ComplexNumberFormat = 1;
         ToolWindowTest::SetUp();
     }
     void TearDown() override
     {
         ToolWindowTest::TearDown();
-        ImaginaryUnit = u'j';
-        ImaginaryUnitFirst = true;
+        KProgramSettings::Instance()->ComplexNumberFormat = 1;
     }
 
     QLineEdit *Edit(const char *Name) { return Window.findChild<QLineEdit *>(QLatin1String(Name)); }
@@ -62,8 +61,7 @@ TEST_F(QuadraticEquationWindow, WorkedExamples)
         EXPECT_EQ(Outputs(), QStringList({c.d, c.x1, c.x2})) << c.a << " " << c.b << " " << c.c;
     }
     // The imaginary unit as the calculator writes it.
-    ImaginaryUnit = u'i';
-    ImaginaryUnitFirst = false;
+    KProgramSettings::Instance()->ComplexNumberFormat = 0;
     Solve("1", "0", "4");
     EXPECT_EQ(Outputs(), QStringList({"-16", "0+2i", "0-2i"}));
 }

@@ -5,6 +5,7 @@
 
 #include "core/KomplexneCisla.h"
 #include "core/PrevodySustav.h"
+#include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "shell/fVariables.h"
@@ -318,7 +319,8 @@ TEST_F(SeriesWindow, AVariableWithoutAValueOpensTheVariablesWindow)
     EXPECT_EQ(Error(), QStringLiteral("Value of variable \"a\" entered incorrectly."));
     EXPECT_EQ(Display(), QString());
     // So does a complex value in the real set.
-    TVariableManager::Instance()->SetValue(QStringLiteral("a"), QStringLiteral("2") + ImaginaryUnit);
+    TVariableManager::Instance()->SetValue(QStringLiteral("a"),
+                                           QStringLiteral("2") + KProgramSettings::Instance()->ImaginaryUnit().Char);
     Result(QStringLiteral("a*n"), QStringLiteral("0"), QStringLiteral("5"));
     EXPECT_EQ(Error(), QStringLiteral("Value of variable \"a\" does not match the selected set."));
     EXPECT_EQ(Display(), QString());
@@ -395,6 +397,7 @@ struct TDirectSeries
 TDirectSeries DirectSeries(const QString &expr, qint64 from, qint64 to)
 {
     TCyklickeVypocty calc;
+    calc.Context = KMainProgram::Instance()->EvaluationContext();
     calc.SetVariableName(QStringLiteral("n"));
     calc.SetExpression(expr.toLower());
     TDirectSeries out;

@@ -1,45 +1,29 @@
 #include "tools/model/uCyklickeVypocty.h"
 
 #include "core/Analyzator.h"
-#include "core/uProgramState.h"
 #include "platform/FloatMath.h"
 
 #include <climits>
 #include <cmath>
 
-// Puts the calculation's settings in force for as long as it lives and
-// gives the program its own back afterwards, with the evaluator's flag of a
-// preprocessed text as found.
-class TCyklickeVypocty::TSettingsInForce
+// Puts the calculation's decimal separator in force for as long as it lives
+// and gives the program its own back afterwards.
+class TCyklickeVypocty::TSeparatorInForce
 {
 public:
-    explicit TSettingsInForce(const TSettings &settings)
-        : m_state(KProgramState::Current()), m_angleMode(m_state->AngleMode), m_separator(DecimalSeparator),
-          m_preprocessed(RealPreprocessed)
-    {
-        m_state->AngleMode = settings.AngleMode;
-        DecimalSeparator = settings.DecimalSeparator;
-    }
-    ~TSettingsInForce()
-    {
-        m_state->AngleMode = m_angleMode;
-        DecimalSeparator = m_separator;
-        RealPreprocessed = m_preprocessed;
-    }
-    TSettingsInForce(const TSettingsInForce &) = delete;
-    TSettingsInForce &operator=(const TSettingsInForce &) = delete;
+    explicit TSeparatorInForce(QChar separator) : m_separator(DecimalSeparator) { DecimalSeparator = separator; }
+    ~TSeparatorInForce() { DecimalSeparator = m_separator; }
+    TSeparatorInForce(const TSeparatorInForce &) = delete;
+    TSeparatorInForce &operator=(const TSeparatorInForce &) = delete;
 
 private:
-    KProgramState *m_state;
-    TAngleMode m_angleMode;
     QChar m_separator;
-    bool m_preprocessed;
 };
 
 void TCyklickeVypocty::SetExpression(const QString &text)
 {
     Expression = text.isEmpty() ? QStringLiteral("0") : text;
-    PrepareExpression(Expression, VariableName);
+    PrepareExpression(Context, Expression, VariableName);
 }
 
 void TCyklickeVypocty::SetVariableName(const QString &name)
@@ -57,8 +41,8 @@ void TCyklickeVypocty::Calculate(qint64 from, qint64 to, QString &resultText, bo
 
 void TCyklickeVypocty::Begin(qint64 from, qint64 to, bool isProduct)
 {
-    m_settings.AngleMode = KProgramState::Current()->AngleMode;
-    m_settings.DecimalSeparator = DecimalSeparator;
+    m_context = Context;
+    m_separator = DecimalSeparator;
     m_next = from;
     m_to = to;
     m_product = isProduct;
@@ -70,9 +54,9 @@ bool TCyklickeVypocty::Step(TCalculationError &err)
 {
     if (m_next > m_to)
         return false;
-    const TSettingsInForce settings(m_settings);
+    const TSeparatorInForce separator(m_separator);
     Extended value;
-    if (EvaluatePreparedAt(Expression, VariableName, Extended(m_next++), value, err) != 0)
+    if (EvaluatePreparedAt(m_context, Expression, VariableName, Extended(m_next++), value, err) != ErrorCode::None)
         return false;
     try {
         Result = m_product ? FMul(Result, value) : FAdd(Result, value);
@@ -98,6 +82,6 @@ bool TCyklickeVypocty::Step(TCalculationError &err)
 
 QString TCyklickeVypocty::ResultText() const
 {
-    const TSettingsInForce settings(m_settings);
+    const TSeparatorInForce separator(m_separator);
     return FormatFloat(QStringLiteral("0.##############################E-0"), Result);
 }

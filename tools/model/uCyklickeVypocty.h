@@ -5,7 +5,7 @@
 // substituted, numbers made tokens) and each term is one evaluation of the
 // prepared text with the variable's value put in, by the real evaluator.
 #include "core/uCommon.h"
-#include "core/uModes.h"
+#include "core/uEvaluationContext.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
@@ -18,9 +18,13 @@ public:
     // The prepared expression and the running variable.
     QString Expression = QStringLiteral("0");
     QString VariableName = QStringLiteral("n");
+    // What the expression is prepared and its terms evaluated with: the
+    // user constants and variables, the number set and the angle unit of
+    // the calculation the series belongs to.
+    TEvaluationContext Context;
 
-    // Prepares Text ("0" when empty) with the user variables' values of this
-    // moment; set the variable's name first.
+    // Prepares Text ("0" when empty) with the constants and the user
+    // variables' values of this moment; set the variable's name first.
     void SetExpression(const QString &text);
     void SetVariableName(const QString &name);
 
@@ -37,23 +41,19 @@ public:
 
     // The same calculation a term at a time, for a caller that lets other
     // work run between the terms: Begin, then Step until it returns false
-    // (Err holds the failing term's code, or 0 when every term ran). The
-    // angle mode and the decimal separator of the moment of Begin hold for
+    // (Err holds the failing term's code, or None when every term ran). The
+    // context and the decimal separator of the moment of Begin hold for
     // every term and for ResultText, whatever changes in between.
     void Begin(qint64 from, qint64 to, bool isProduct);
     bool Step(TCalculationError &err);
     QString ResultText() const;
 
 private:
-    // The evaluator's settings a calculation keeps from its start.
-    struct TSettings
-    {
-        TAngleMode AngleMode = AngleMode::Degrees;
-        QChar DecimalSeparator;
-    };
-    class TSettingsInForce;
+    class TSeparatorInForce;
 
-    TSettings m_settings;
+    // What the calculation keeps from its start.
+    TEvaluationContext m_context;
+    QChar m_separator;
     qint64 m_next = 0;
     qint64 m_to = -1;
     bool m_product = false;

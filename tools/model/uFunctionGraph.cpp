@@ -140,6 +140,9 @@ void TFunctionGraph::AddFunction(const QString &text)
 {
     auto *function = new TFunctionInGraph();
     function->Evaluator = Evaluator;
+    // The axis is laid out in multiples of pi.
+    function->Context = Context;
+    function->Context.AngleMode = AngleMode::Radians;
     function->SetExpression(text);
     function->NormalizeExpression(u'x');
     function->Color = GraphPalette[Functions.Count() % 5];

@@ -77,6 +77,11 @@ public:
     // How every function evaluates its samples (EvaluatePreparedAt unless
     // replaced before functions are added).
     TPointEvaluator Evaluator;
+    // What a function added now is prepared and sampled with (the user
+    // constants and variables, the number set): that of the calculation
+    // that hands it over. Its angle unit is not read: samples are in
+    // radians.
+    TEvaluationContext Context;
 
     // ---- functions
     // Adds a curve for Text unless the same prepared expression is already

@@ -2,7 +2,6 @@
 
 #include "core/Analyzator.h"
 #include "core/uCommon.h"
-#include "core/uProgramState.h"
 
 #include <QPainter>
 #include <QPen>
@@ -20,24 +19,6 @@ constexpr qint32 SampleSpacing = 5;
 // as a point of the curve (above: Height + 30000, below: Height - 32700).
 constexpr qint32 BandAbove = 30000;
 constexpr qint32 BandBelow = 32700;
-
-// The axis is laid out in multiples of pi, so the graph always evaluates in
-// radians; the calculator's own unit is restored afterwards.
-class TRadiansWhileSampling
-{
-public:
-    TRadiansWhileSampling() : m_state(KProgramState::Current()), m_saved(m_state->AngleMode)
-    {
-        m_state->AngleMode = AngleMode::Radians;
-    }
-    ~TRadiansWhileSampling() { m_state->AngleMode = m_saved; }
-    TRadiansWhileSampling(const TRadiansWhileSampling &) = delete;
-    TRadiansWhileSampling &operator=(const TRadiansWhileSampling &) = delete;
-
-private:
-    KProgramState *m_state;
-    TAngleMode m_saved;
-};
 
 bool IsTrigonometricName(const QString &name)
 {
@@ -116,14 +97,13 @@ void TFunctionInGraph::SetExpression(const QString &text)
 void TFunctionInGraph::NormalizeExpression(QChar var)
 {
     Variable = QString(var);
-    PrepareExpression(Expression, Variable);
+    PrepareExpression(Context, Expression, Variable);
 }
 
 bool TFunctionInGraph::ValueAt(Extended x, Extended &y) const
 {
-    TRadiansWhileSampling radians;
     Extended value = 0;
-    if (Evaluator(Expression, Variable, x, value) != ErrorCode::None)
+    if (Evaluator(Context, Expression, Variable, x, value) != ErrorCode::None)
         return false;
     y = value;
     return true;
@@ -131,9 +111,8 @@ bool TFunctionInGraph::ValueAt(Extended x, Extended &y) const
 
 TFunctionValue TFunctionInGraph::Sample(Extended x) const
 {
-    TRadiansWhileSampling radians;
     Extended y = 0;
-    const bool defined = Evaluator(Expression, Variable, x, y) == ErrorCode::None;
+    const bool defined = Evaluator(Context, Expression, Variable, x, y) == ErrorCode::None;
     return TFunctionValue{x, defined ? y : 0, defined};
 }
 

@@ -5,6 +5,7 @@
 // of 1 (or of pi/2 in a goniometric view), so that a pole falls on a sample
 // and breaks the curve instead of being bridged by a steep segment.
 #include "core/uErrorCodes.h"
+#include "core/uEvaluationContext.h"
 #include "tools/model/uFunctionValueList.h"
 #include "tools/model/uGraphState.h"
 
@@ -17,7 +18,8 @@ class QPainter;
 
 // One evaluation of a prepared expression at a point, as EvaluatePreparedAt:
 // None with the value in Y, or the error code.
-using TPointEvaluator = TErrorCode (*)(const QString &prepared, const QString &name, Extended x, Extended &y);
+using TPointEvaluator = TErrorCode (*)(const TEvaluationContext &context, const QString &prepared, const QString &name,
+                                       Extended x, Extended &y);
 
 // True when Text uses a trigonometric function (sine, cosine, tangent,
 // cotangent, secant, cosecant, their inverses and hyperbolic forms) as a
@@ -39,6 +41,10 @@ public:
     TFunctionValueList Values;
     // How one sample is evaluated; EvaluatePreparedAt unless replaced.
     TPointEvaluator Evaluator;
+    // What the expression is prepared and sampled with; the graph gives it
+    // the context of the calculation that handed the expression over, with
+    // radians, since the axis is laid out in multiples of pi.
+    TEvaluationContext Context;
 
     // Stores Text as the expression and recognises its trigonometry.
     void SetExpression(const QString &text);
@@ -48,9 +54,7 @@ public:
     // products inserted, lower case, the variable standing as a token.
     void NormalizeExpression(QChar variable);
 
-    // One sample at X, evaluated in radians whatever the calculator's angle
-    // unit, since the axis is laid out in multiples of pi. False when the
-    // function has no value there.
+    // One sample at X. False when the function has no value there.
     bool ValueAt(Extended x, Extended &y) const;
 
     // Samples the columns PxFrom..PxTo of View. Samples kept from earlier

@@ -65,10 +65,10 @@ QString Normalized(const QString &s)
     return LowerCase(WithoutBlanks(s));
 }
 
-bool CollectsVariable(const QString &text, const QString &variable)
+bool CollectsVariable(const QString &text, const QString &variable, const TEvaluationContext &context)
 {
     TStringList names;
-    CollectVariables(text, names, QString());
+    CollectVariables(context, text, names, QString());
     for (const QString &name : names.Lines())
         if (LowerCase(name) == variable)
             return true;
@@ -79,18 +79,18 @@ bool CollectsVariable(const QString &text, const QString &variable)
 // names: whole names only ("2x" does, "max" and "sin30" do not), the base
 // "y" of "logy" included. Words apart count on their own as well, so that
 // "x mod 2" depends on x.
-bool NamesVariable(const QString &text, const QString &variable)
+bool NamesVariable(const QString &text, const QString &variable, const TEvaluationContext &context)
 {
     // Every name found stands in the text as written, so a text without
     // the variable's letters needs no scan (a deep tree has many leaves).
     if (variable.isEmpty() || !text.contains(variable, Qt::CaseInsensitive))
         return false;
-    if (CollectsVariable(text, variable))
+    if (CollectsVariable(text, variable, context))
         return true;
     if (!text.contains(u' '))
         return false;
     for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
-        if (CollectsVariable(word, variable))
+        if (CollectsVariable(word, variable, context))
             return true;
     return false;
 }
@@ -608,9 +608,12 @@ void TVyraz::AppendText(QString &out) const
 
 struct TVyraz::TDerivation
 {
-    explicit TDerivation(const QString &variable) : Variable(Normalized(variable)) {}
+    TDerivation(const QString &variable, const TEvaluationContext &context)
+        : Variable(Normalized(variable)), Context(context)
+    {}
 
     const QString Variable; // normalized
+    const TEvaluationContext &Context;
     QHash<const TVyraz *, bool> Depends;
     QHash<QString, bool> Names; // leaf and function texts that name the variable
     QHash<const TVyraz *, qint64> Printed;
@@ -626,7 +629,7 @@ struct TVyraz::TDerivation
         const auto it = Names.constFind(text);
         if (it != Names.constEnd())
             return it.value();
-        const bool named = NamesVariable(text, Variable);
+        const bool named = NamesVariable(text, Variable, Context);
         Names.insert(text, named);
         return named;
     }
@@ -666,9 +669,9 @@ bool TVyraz::Depends(TDerivation &d) const
     return depends;
 }
 
-bool TVyraz::IsConstant(const QString &variable) const
+bool TVyraz::IsConstant(const QString &variable, const TEvaluationContext &context) const
 {
-    TDerivation d(variable);
+    TDerivation d(variable, context);
     return !Depends(d);
 }
 
@@ -770,9 +773,9 @@ qint64 TVyraz::LeastDerivativeLength(TDerivation &d) const
     return least;
 }
 
-QString TVyraz::Derivative(const QString &variable) const
+QString TVyraz::Derivative(const QString &variable, const TEvaluationContext &context) const
 {
-    TDerivation d(variable);
+    TDerivation d(variable, context);
     // A derivative that could only come out too long is refused before it
     // is written: in a tower such as x^x^...^x every level prints the
     // levels above it again.
@@ -1013,7 +1016,8 @@ void TVyraz::DeriveFunction(TDerivation &d, QString &out) const
             Parenthesize(a);
         if (name == u"logy" && d.Variable == u"y") {
             // logy(u) = ln(u)/ln(y), and y is the variable.
-            rule = CreateFromText(QStringLiteral("ln") + a + QStringLiteral("/ln(y)"))->Derivative(d.Variable);
+            rule =
+                CreateFromText(QStringLiteral("ln") + a + QStringLiteral("/ln(y)"))->Derivative(d.Variable, d.Context);
         } else {
             if (!FunctionRule(name, a, rule))
                 throw EVyrazError(TVyrazFault::CannotDifferentiate, ToText());

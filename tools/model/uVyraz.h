@@ -39,6 +39,7 @@
 // Every text is safe to parse: a malformed one (unmatched brackets, a
 // missing operand, two operands side by side, too long or too deeply
 // nested) raises EVyrazError and leaves the node empty.
+#include "core/uEvaluationContext.h"
 #include "platform/SysUtils.h"
 
 #include <QString>
@@ -125,8 +126,8 @@ public:
 
     // The subtree does not depend on Variable (letter case ignored): no leaf
     // and no function name in it names the variable, the base "y" of
-    // "logy" included.
-    bool IsConstant(const QString &variable) const;
+    // "logy" included. Names are read as variable names of Context.
+    bool IsConstant(const QString &variable, const TEvaluationContext &context) const;
 
     // The subtree printed back, with the brackets its place in the tree
     // needs: a function argument always in brackets, both operands of "^"
@@ -139,8 +140,9 @@ public:
     // CannotDifferentiate for a part that has no rule here (a factorial, a
     // function such as gamma or rnd, a leaf such as "2x" that holds the
     // variable in implicit multiplication), and with ResultTooLong when the
-    // text would exceed MaxResultLength.
-    QString Derivative(const QString &variable) const;
+    // text would exceed MaxResultLength. Names are read as variable names of
+    // Context.
+    QString Derivative(const QString &variable, const TEvaluationContext &context) const;
 
     // The subtree folded: operators whose operands are both numbers are
     // computed (up to 15 significant digits), x*1, x+0, 0*x and the like

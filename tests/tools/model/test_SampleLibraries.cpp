@@ -30,7 +30,6 @@ protected:
         // The constants every program has, whatever the user's file holds.
         Constants.Add(QStringLiteral("$pi"), QStringLiteral("3.14159265358979"));
         Constants.Add(QStringLiteral("$e"), QStringLiteral("2.71828182845905"));
-        ConstantItems = &Constants;
         QString failed;
         viewer.LoadLibraries(SampleFolder(), failed);
         ASSERT_EQ(failed, "");
@@ -79,7 +78,7 @@ TEST_F(Samples, EveryExpressionChecksAndComputes)
 
             // Every variable it needs is described.
             TStringList needed;
-            CollectVariables(text, needed, QString());
+            CollectVariables(LiveContext(&Constants), text, needed, QString());
             ASSERT_GT(needed.Count(), 0) << where;
             for (const QString &var : needed.Lines())
                 EXPECT_GE(vars.IndexOfName(var), 0) << where << " lacks " << var.toStdString();
@@ -87,7 +86,7 @@ TEST_F(Samples, EveryExpressionChecksAndComputes)
             TVariableManager::Instance()->Clear();
             for (const QString &var : needed.Lines())
                 TVariableManager::Instance()->SetValue(var, QStringLiteral("0.5"));
-            const TCalculationOutcome outcome = CalculateExpression(text);
+            const TCalculationOutcome outcome = CalculateExpression(text, LiveContext(&Constants));
             EXPECT_TRUE(outcome.Ok()) << where << " gives code " << int(outcome.Error.ErrorCode);
         }
     }

@@ -4,6 +4,8 @@
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 
+#include "tests/support/EngineState.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +29,7 @@ protected:
                  const QString &Name = QStringLiteral("n"))
     {
         TCyklickeVypocty calc;
+        calc.Context = LiveContext();
         calc.SetVariableName(Name);
         calc.SetExpression(Expr);
         calc.Calculate(From, To, Text, Product, Err);
@@ -105,13 +108,18 @@ TEST_F(Series, AFailingTermStopsTheLoopWithItsCodeAndTexts)
     EXPECT_EQ(err.ErrorCode, 0);
 }
 
-TEST_F(Series, LeavesTheEvaluatorsPreparationFlagAsFound)
+// The terms are evaluated with the series' own context; the calculator's
+// state is left as found.
+TEST_F(Series, LeavesTheCalculatorsStateAsFound)
 {
+    KProgramState::Current()->AngleMode = AngleMode::Grads;
+    TCyklickeVypocty calc;
+    calc.Context = LiveContext();
+    calc.Context.AngleMode = AngleMode::Degrees;
+    calc.SetExpression(QStringLiteral("sin(n)"));
     TCalculationError err;
-    RealPreprocessed = false;
-    Run(QStringLiteral("n"), 1, 2, false, err);
-    EXPECT_FALSE(RealPreprocessed);
-    RealPreprocessed = true;
-    Run(QStringLiteral("n"), 1, 2, false, err);
-    EXPECT_TRUE(RealPreprocessed);
+    calc.Calculate(90, 90, Text, false, err);
+    EXPECT_EQ(err.ErrorCode, 0);
+    EXPECT_EQ(calc.Result, 1);
+    EXPECT_EQ(KProgramState::Current()->AngleMode, AngleMode::Grads);
 }

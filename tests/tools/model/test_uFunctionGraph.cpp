@@ -26,10 +26,11 @@ constexpr Extended Pi = std::numbers::pi_v<Extended>;
 
 int Calls = 0;
 
-TErrorCode CountingEvaluator(const QString &Prepared, const QString &Name, Extended X, Extended &Y)
+TErrorCode CountingEvaluator(const TEvaluationContext &Context, const QString &Prepared, const QString &Name,
+                             Extended X, Extended &Y)
 {
     ++Calls;
-    return EvaluatePreparedAt(Prepared, Name, X, Y);
+    return EvaluatePreparedAt(Context, Prepared, Name, X, Y);
 }
 
 class GraphModel : public ::testing::Test

@@ -8,6 +8,8 @@
 #include "core/uVariableManager.h"
 #include "platform/SysUtils.h"
 
+#include "tests/support/EngineState.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -151,7 +153,8 @@ TEST(VyrazParse, KeptGroupsStandForTheirBrackets)
     tree.Parse(QStringLiteral("(x+b)/(c)-sin(x)"), K::Root, true);
     EXPECT_EQ(Shape(&tree), QStringLiteral("(([(x+b)]/[c])-sin{[x]})"));
     EXPECT_EQ(tree.ToText(), QStringLiteral("(x+b)/(c)-sin(x)"));
-    EXPECT_EQ(tree.Derivative(QStringLiteral("x")), QStringLiteral("(((1+0)*(c)-(x+b)*0)/((c))^2-cos(x)*1)"));
+    EXPECT_EQ(tree.Derivative(QStringLiteral("x"), LiveContext()),
+              QStringLiteral("(((1+0)*(c)-(x+b)*0)/((c))^2-cos(x)*1)"));
 }
 
 TEST(VyrazParse, ReparsingReplacesTheOldTree)
@@ -245,7 +248,7 @@ TEST(VyrazParse, LongestTextsTakeBoundedTime)
     EXPECT_EQ(tree->ToText(), wide);
     EXPECT_EQ(tree->EvaluateToText(), wide);
     try {
-        EXPECT_GT(tree->Derivative(QStringLiteral("x")).size(), wide.size());
+        EXPECT_GT(tree->Derivative(QStringLiteral("x"), LiveContext()).size(), wide.size());
     } catch (const EVyrazError &e) {
         EXPECT_EQ(e.Fault(), TVyrazFault::ResultTooLong);
     }
@@ -290,9 +293,9 @@ TEST(VyrazParse, DeepestTreesNeedLittleStack)
         const auto tree = TVyraz::CreateFromText(c.Text);
         EXPECT_GE(tree->ToText().size(), c.Text.size());
         EXPECT_GE(tree->EvaluateToText().size(), c.Text.size());
-        EXPECT_FALSE(tree->IsConstant(QStringLiteral("x")));
+        EXPECT_FALSE(tree->IsConstant(QStringLiteral("x"), LiveContext()));
         try {
-            EXPECT_EQ(tree->Derivative(QStringLiteral("x")), c.Derivative);
+            EXPECT_EQ(tree->Derivative(QStringLiteral("x"), LiveContext()), c.Derivative);
             EXPECT_FALSE(c.Derivative.isEmpty());
         } catch (const EVyrazError &e) {
             EXPECT_TRUE(c.Derivative.isEmpty()) << e.what();
@@ -321,7 +324,8 @@ TEST(VyrazConstant, DependenceByName)
     // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.Text).toStdString());
-        EXPECT_EQ(TVyraz::CreateFromText(QString::fromUtf16(c.Text))->IsConstant(QString::fromUtf16(c.Variable)),
+        EXPECT_EQ(TVyraz::CreateFromText(QString::fromUtf16(c.Text))
+                      ->IsConstant(QString::fromUtf16(c.Variable), LiveContext()),
                   c.Constant);
     }
 }
@@ -359,7 +363,8 @@ TEST(VyrazDerivative, TextsOfTheRules)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.Text).toStdString());
-        const QString derivative = TVyraz::CreateFromText(QString::fromUtf16(c.Text))->Derivative(QStringLiteral("x"));
+        const QString derivative =
+            TVyraz::CreateFromText(QString::fromUtf16(c.Text))->Derivative(QStringLiteral("x"), LiveContext());
         EXPECT_EQ(derivative, QString::fromUtf16(c.Derivative));
         // The derivative reads back as an expression.
         EXPECT_NO_THROW(TVyraz::CreateFromText(derivative));
@@ -383,7 +388,8 @@ TEST(VyrazDerivative, PartsWithoutARuleAreRefusedByName)
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.Text).toStdString());
         try {
-            const QString d = TVyraz::CreateFromText(QString::fromUtf16(c.Text))->Derivative(QStringLiteral("x"));
+            const QString d =
+                TVyraz::CreateFromText(QString::fromUtf16(c.Text))->Derivative(QStringLiteral("x"), LiveContext());
             ADD_FAILURE() << "derived as " << d.toStdString();
         } catch (const EVyrazError &e) {
             EXPECT_EQ(e.Fault(), TVyrazFault::CannotDifferentiate);
@@ -392,7 +398,7 @@ TEST(VyrazDerivative, PartsWithoutARuleAreRefusedByName)
         }
     }
     // Constant parts need no rule.
-    EXPECT_EQ(TVyraz::CreateFromText(QStringLiteral("x+gamma(3)+5!"))->Derivative(QStringLiteral("x")),
+    EXPECT_EQ(TVyraz::CreateFromText(QStringLiteral("x+gamma(3)+5!"))->Derivative(QStringLiteral("x"), LiveContext()),
               QStringLiteral("((1+0)+0)"));
 }
 
@@ -406,7 +412,7 @@ TEST(VyrazDerivative, AnAbsurdlyLongResultIsRefused)
         text = QStringLiteral("(") + text + QStringLiteral("*x+") + text + QStringLiteral(")^x");
     ASSERT_LE(text.size(), TVyraz::MaxTextLength);
     try {
-        TVyraz::CreateFromText(text)->Derivative(QStringLiteral("x"));
+        TVyraz::CreateFromText(text)->Derivative(QStringLiteral("x"), LiveContext());
         ADD_FAILURE();
     } catch (const EVyrazError &e) {
         EXPECT_EQ(e.Fault(), TVyrazFault::ResultTooLong);
@@ -424,14 +430,14 @@ TEST(VyrazDerivative, TheHighestTowerBelowTheLimitIsDifferentiated)
             text += QStringLiteral("^x");
         return TVyraz::CreateFromText(text);
     };
-    const QString fits = tower(417)->Derivative(QStringLiteral("x"));
+    const QString fits = tower(417)->Derivative(QStringLiteral("x"), LiveContext());
     EXPECT_LE(fits.size(), TVyraz::MaxResultLength);
     EXPECT_GT(fits.size(), TVyraz::MaxResultLength - 1000);
     EXPECT_TRUE(fits.startsWith(QStringLiteral("(x)^((x)^((x)^(")));
     for (int height : {418, TVyraz::MaxTreeDepth - 10}) {
         SCOPED_TRACE(height);
         try {
-            tower(height)->Derivative(QStringLiteral("x"));
+            tower(height)->Derivative(QStringLiteral("x"), LiveContext());
             ADD_FAILURE() << "a derivative longer than the limit was given";
         } catch (const EVyrazError &e) {
             EXPECT_EQ(e.Fault(), TVyrazFault::ResultTooLong);
@@ -463,9 +469,8 @@ protected:
         vars->SetValue(Variable, FloatToStrGeneral(At, 18));
         TCalculationError err;
         QString value;
-        RealPreprocessed = false;
-        ExpressionValid = true;
-        EvaluateReal(Expr, err, FunctionNames(), value);
+        TEvaluation evaluation(LiveContext());
+        EvaluateReal(evaluation, Expr, err, FunctionNames(), value);
         EXPECT_EQ(err.ErrorCode, 0) << Expr.toStdString();
         value.remove(u'[');
         value.remove(u']');
@@ -479,7 +484,7 @@ protected:
         SCOPED_TRACE(Expr.toStdString());
         QString derivative;
         try {
-            derivative = TVyraz::CreateFromText(Expr)->Derivative(Variable);
+            derivative = TVyraz::CreateFromText(Expr)->Derivative(Variable, LiveContext());
         } catch (const EVyrazError &e) {
             ADD_FAILURE() << e.what();
             return;
