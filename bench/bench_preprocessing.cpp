@@ -1,6 +1,7 @@
 // The text rewriting that runs before every evaluation, on a typical input
 // and on a long one with many variables, constants and literals.
 #include "core/uCommon.h"
+#include "core/uConstants.h"
 #include "core/uVariableManager.h"
 
 #include <benchmark/benchmark.h>
@@ -21,9 +22,9 @@ void Preprocess(benchmark::State &state)
     TVariableManager::Instance()->SetValue("x", "5");
     TVariableManager::Instance()->SetValue("y", "-2.25");
     TVariableManager::Instance()->SetValue("ab", "1/3");
-    TConstantItemList constants;
-    constants.Add("$pi", "3.14159265358979");
-    constants.Add("$e", "2.71828182845905");
+    TConstantList constants;
+    constants.Add({"$pi", {}, "3.14159265358979", {}});
+    constants.Add({"$e", {}, "2.71828182845905", {}});
     const TEvaluationContext context = TEvaluationContext::Live(&constants);
     const TCharSet words(u"+,-.0123456789");
     const TCharSet run = TCharSet::Digits() + TCharSet::Letters();

@@ -11,6 +11,7 @@
 // variables list (--const gives the user constants): two builds fed the
 // same lines must write the same bytes.
 #include "core/uCalculation.h"
+#include "core/uConstants.h"
 
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
@@ -49,7 +50,7 @@ int main(int argc, char **argv)
     KProgramState *state = KProgramState::Current();
     state->SetDefaults();
     bool full = false;
-    TConstantItemList constants;
+    TConstantList constants;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--radians") == 0) {
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
             const qsizetype eq = line.indexOf(u'=');
             if (eq <= 0)
                 return Usage(argv[0]);
-            constants.Add(line.left(eq), line.mid(eq + 1));
+            constants.Add({line.left(eq), {}, line.mid(eq + 1), {}});
         } else if (std::strcmp(argv[i], "--full") == 0) {
             full = true;
         } else {

@@ -7,6 +7,7 @@
 #include "core/PrevodySustav.h"
 #include "core/ZlomkovyAnalyzator.h"
 #include "core/Zlomky.h"
+#include "core/uConstants.h"
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
@@ -86,7 +87,7 @@ void CheckConstants(const TEvaluationContext &Context, const QString &Expr, TCal
             ++j;
         const QString name = s.mid(i, j - i);
         bool known = false;
-        if (const TConstantItems *constants = Context.Constants) {
+        if (const TConstantList *constants = Context.Constants) {
             for (int k = 0; k < constants->Count() && !known; ++k)
                 known = constants->Identifier(k) == name;
         }

@@ -1,5 +1,6 @@
 #include "core/uCommon.h"
 
+#include "core/uConstants.h"
 #include "core/uReduction.h"
 #include "core/uVariableManager.h"
 #include "platform/FloatMath.h"
@@ -1125,7 +1126,7 @@ void CollectVariables(const TEvaluationContext &Context, const QStringList &Walk
 void SubstituteConstants(const TEvaluationContext &Context, QString &S)
 {
     LowerAsciiInPlace(S);
-    const TConstantItems *constants = Context.Constants;
+    const TConstantList *constants = Context.Constants;
     if (!S.contains(u'$') || !constants)
         return;
     // The first constant of each name, in list order.

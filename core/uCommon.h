@@ -144,39 +144,6 @@ void BuildFunctionNameList();
 // The six operator words, in this order.
 inline constexpr QStringView OperatorWords[6] = {u"div", u"mod", u"nad", u"xor", u"and", u"or"};
 
-// The user constants, as the constants window holds them: per item its
-// identifier with the leading "$" (e.g. "$pi") and its value text, in list
-// order. The window either implements this over its own widget or fills a
-// TConstantItemList; the controller hands it to the evaluations in their
-// context.
-class TConstantItems
-{
-public:
-    virtual ~TConstantItems() = default;
-    virtual int Count() const = 0;
-    virtual QString Identifier(int Index) const = 0;
-    virtual QString Value(int Index) const = 0;
-};
-
-// A plain list of user constants.
-class TConstantItemList : public TConstantItems
-{
-public:
-    struct Item
-    {
-        QString Identifier;
-        QString Value;
-    };
-    QList<Item> Items;
-
-    void Add(const QString &Identifier, const QString &Value) { Items.append({Identifier, Value}); }
-    void Clear() { Items.clear(); }
-
-    int Count() const override { return int(Items.size()); }
-    QString Identifier(int Index) const override { return Items.at(Index).Identifier; }
-    QString Value(int Index) const override { return Items.at(Index).Value; }
-};
-
 // ----------------------------------------------------------- preprocessing
 
 // The lower-case letters that occur in a text, one bit each. A name or

@@ -15,7 +15,7 @@ TEvaluationContext TEvaluationContext::OfState(const KProgramState &State)
     return context;
 }
 
-TEvaluationContext TEvaluationContext::Live(const TConstantItems *Constants)
+TEvaluationContext TEvaluationContext::Live(const TConstantList *Constants)
 {
     TEvaluationContext context = OfState(*KProgramState::Current());
     context.ImaginaryUnit = KProgramSettings::Instance()->ImaginaryUnit();

@@ -16,7 +16,7 @@
 #include <QChar>
 #include <QtGlobal>
 
-class TConstantItems;
+class TConstantList;
 class KProgramState;
 class TVariableManager;
 
@@ -32,7 +32,7 @@ struct TEvaluationContext
     quint16 Modulus = 5;
     TImaginaryUnit ImaginaryUnit;
     // The "$" names; none known without them.
-    const TConstantItems *Constants = nullptr;
+    const TConstantList *Constants = nullptr;
     // The user variables; none without them. A calculation registers the
     // names it meets there.
     TVariableManager *Variables = nullptr;
@@ -43,7 +43,7 @@ struct TEvaluationContext
     // A calculation of the calculator as it stands, as the main window's
     // are made: the modes of the live state (KProgramState::Current), the
     // imaginary unit of the settings, the user variables and Constants.
-    static TEvaluationContext Live(const TConstantItems *Constants);
+    static TEvaluationContext Live(const TConstantList *Constants);
 
     quint8 Radix() const { return RadixOf(NumeralSystem); }
     // What a number may hold besides its digits and the separator: the

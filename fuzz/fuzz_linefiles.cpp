@@ -6,11 +6,11 @@
 // left out, the old file is kept beside the new one; loading what was saved
 // and saving again changes nothing; a constant's line comes back as it was
 // read. The length of the input chooses the decimal separator.
+#include "core/uConstants.h"
 #include "core/uVariableManager.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/Classes.h"
 #include "platform/SysUtils.h"
-#include "shell/fKonstanty.h"
 #include "shell/uHistoryModel.h"
 
 #include <cstddef>

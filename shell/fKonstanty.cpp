@@ -1,11 +1,10 @@
 #include "shell/fKonstanty.h"
 #include "ui_fKonstanty.h"
 
-#include "platform/Classes.h"
-#include "platform/SysUtils.h"
+#include "core/uConstants.h"
+#include "platform/IOUtils.h"
 #include "shell/fUpravyKonstant.h"
 #include "shell/uAccessibility.h"
-#include "shell/uDisk.h"
 #include "shell/uGUIManager.h"
 #include "shell/uMainProgram.h"
 #include "shell/uProgramTranslator.h"
@@ -13,8 +12,6 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-
-#include <cmath>
 
 bool ConstantsChanged = false;
 
@@ -26,9 +23,6 @@ enum Column {
     ColValue = 2,
     ColUnit = 3
 };
-
-const QString Pattern = QStringLiteral("0.###################");
-constexpr Extended Pi = 3.141592653589793238462643383279502884L;
 
 QString FirstReplaced(QString text, const QString &with)
 {
@@ -44,15 +38,20 @@ bool AskYesNo(QWidget *parent, const QString &caption, const QString &text)
            == QMessageBox::Yes;
 }
 
+void SetTexts(QTreeWidgetItem *item, const TConstantLine &constant)
+{
+    item->setText(ColId, constant.Id);
+    item->setText(ColDescription, constant.Description);
+    item->setText(ColValue, constant.Value);
+    item->setText(ColUnit, constant.Unit);
+}
+
 // An item complete before it joins the list: the list is told of it once,
 // not of each of its texts.
-QTreeWidgetItem *NewItem(const QString &id, const QString &description, const QString &value, const QString &unit)
+QTreeWidgetItem *NewItem(const TConstantLine &constant)
 {
     auto *item = new QTreeWidgetItem();
-    item->setText(ColId, id);
-    item->setText(ColDescription, description);
-    item->setText(ColValue, value);
-    item->setText(ColUnit, unit);
+    SetTexts(item, constant);
     return item;
 }
 
@@ -76,10 +75,7 @@ TkonstantyFrm::TkonstantyFrm(QWidget *parent) : KTandorelForm(parent), ui(new Ui
                QStringLiteral("Do you really want to delete constant #1 ?"))
         .Field(&msgRewritingConstant, "ConstantForm", "RewritingConstant", QStringLiteral("Rewriting a constant"))
         .Field(&msgReallyRewrite, "ConstantForm", "ReallyRewrite",
-               QStringLiteral("Do you really want to rewrite constant #1 ?"))
-        .Field(&msgLudolphsNumber, "ConstantForm", "LudolphsNumber", QStringLiteral("Ludolph's number"))
-        .Field(&msgEulerNumber, "ConstantForm", "EulerNumber", QStringLiteral("Euler's number"))
-        .Field(&ConstantFile, "Addresses", "ConstantFile", QStringLiteral("const.dat"));
+               QStringLiteral("Do you really want to rewrite constant #1 ?"));
     connect(ui->BtnPouzit, &QPushButton::clicked, this, [this] { BtnPouzitClick(); });
     connect(ui->ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { BtnPouzitClick(); });
     connect(ui->BtnNova, &QPushButton::clicked, this, [this] { BtnNovaClick(); });
@@ -114,98 +110,40 @@ QString TkonstantyFrm::Value(int index) const
     return item ? item->text(ColValue) : QString();
 }
 
-void TkonstantyFrm::AddItem(const QString &id, const QString &description, const QString &value, const QString &unit)
-{
-    ui->ListView1->addTopLevelItem(NewItem(id, description, value, unit));
-}
-
-TConstantLine ReadConstantLine(const QString &line)
-{
-    // The fields up to the fourth "#"; what follows it is never split.
-    QString fields[4];
-    qsizetype from = 0;
-    for (QString &field : fields) {
-        if (from > line.size())
-            break;
-        qsizetype end = line.indexOf(u'#', from);
-        if (end < 0)
-            end = line.size();
-        field = line.mid(from, end - from);
-        from = end + 1;
-    }
-    TConstantLine constant{fields[ColId], fields[ColDescription], fields[ColValue], fields[ColUnit]};
-    NormalizeDecimalSeparators(constant.Value);
-    return constant;
-}
-
-QString ConstantLineText(const TConstantLine &constant)
-{
-    return constant.Id + u'#' + constant.Description + u'#' + constant.Value + u'#' + constant.Unit;
-}
-
-TFileReading ReadConstantFile(const QString &fileName, QList<TConstantLine> &constants)
-{
-    constants.clear();
-    TStringList lines;
-    const TFileReading reading =
-        lines.LoadLinesFromFile(fileName, [](const QString &line) { return line.startsWith(u'$'); });
-    constants.reserve(lines.Count());
-    for (const QString &line : lines.Lines())
-        constants.append(ReadConstantLine(line));
-    return reading;
-}
-
-void TkonstantyFrm::NacitajKonstanty()
+void TkonstantyFrm::ShowConstants()
 {
     ui->ListView1->clear();
     // Thousands of constants join the list at once: one insertion for the
     // view to take in instead of one per item and text.
+    const TConstantList &constants = KMainProgram::Instance()->Constants();
     QList<QTreeWidgetItem *> items;
-    bool hasPi = false;
-    bool hasE = false;
-    const QString pi = QStringLiteral("$pi");
-    const QString e = QStringLiteral("$e");
-    const QString fileName = FileName();
-    if (!fileName.isEmpty()) {
-        QList<TConstantLine> constants;
-        const TFileReading reading = ReadConstantFile(fileName, constants);
-        items.reserve(constants.size() + 2);
-        for (const TConstantLine &constant : constants) {
-            hasPi = hasPi || constant.Id == pi;
-            hasE = hasE || constant.Id == e;
-            items.append(NewItem(constant.Id, constant.Description, constant.Value, constant.Unit));
-        }
-        // The built-in constants below still join the list.
-        KMainProgram::Instance()->ReportFileReadings({{fileName, reading}});
-    }
-    if (!hasPi)
-        items.append(NewItem(pi, msgLudolphsNumber, FormatFloat(Pattern, Pi), QString()));
-    if (!hasE)
-        items.append(NewItem(e, msgEulerNumber, FormatFloat(Pattern, std::exp(Extended(1))), QString()));
+    items.reserve(constants.Count());
+    for (int i = 0; i < constants.Count(); ++i)
+        items.append(NewItem(constants.At(i)));
     ui->ListView1->addTopLevelItems(items);
     FitColumns();
+}
+
+void TkonstantyFrm::NacitajKonstanty()
+{
+    KMainProgram::Instance()->ReadConstants();
+    ShowConstants();
 }
 
 void TkonstantyFrm::UlozKonstanty()
 {
     // A file that could not be read is never written over by a list that
     // lacks what it holds.
-    if (Count() == 0 || !ConstantsChanged || FileName().isEmpty()
+    const TConstantList &constants = KMainProgram::Instance()->Constants();
+    if (constants.Count() == 0 || !ConstantsChanged || FileName().isEmpty()
         || NotedFileReading(FileName()).State == TFileReading::Unread)
         return;
-    TStringList lines;
-    for (int i = 0; i < Count(); ++i) {
-        const QTreeWidgetItem *item = ui->ListView1->topLevelItem(i);
-        lines.Add(ConstantLineText(
-            {item->text(ColId), item->text(ColDescription), item->text(ColValue), item->text(ColUnit)}));
-    }
-    lines.SaveToFile(FileName());
+    constants.SaveToFile(FileName());
 }
 
 QString TkonstantyFrm::FileName() const
 {
-    // The language file names it; it may not lead out of the user's folder.
-    return UserDataDirFile(ConstantFile, QStringLiteral("const.dat"));
+    return KMainProgram::Instance()->ConstantsFileName();
 }
 
 void TkonstantyFrm::TranslateTexts()
@@ -240,20 +178,19 @@ void TkonstantyFrm::BtnNovaClick()
     if (dialog->exec() != QDialog::Accepted)
         return;
 
-    const QString id = dialog->Edit1()->text();
-    QTreeWidgetItem *match = nullptr;
-    for (int i = 0; i < Count(); ++i)
-        if (Identifier(i) == id)
-            match = ui->ListView1->topLevelItem(i);
-    if (match) {
-        if (AskYesNo(this, msgRewritingConstant, FirstReplaced(msgReallyRewrite, id))) {
-            match->setText(ColId, id);
-            match->setText(ColDescription, dialog->Edit3()->text());
-            match->setText(ColValue, dialog->Edit2()->text());
-            match->setText(ColUnit, dialog->Edit4()->text());
+    const TConstantLine constant{dialog->Edit1()->text(), dialog->Edit3()->text(), dialog->Edit2()->text(),
+                                 dialog->Edit4()->text()};
+    // The row of each constant is its place in the list.
+    TConstantList &constants = KMainProgram::Instance()->Constants();
+    const int match = constants.LastIndexOf(constant.Id);
+    if (match >= 0) {
+        if (AskYesNo(this, msgRewritingConstant, FirstReplaced(msgReallyRewrite, constant.Id))) {
+            constants.Replace(match, constant);
+            SetTexts(ui->ListView1->topLevelItem(match), constant);
         }
     } else {
-        AddItem(id, dialog->Edit3()->text(), dialog->Edit2()->text(), dialog->Edit4()->text());
+        constants.Add(constant);
+        ui->ListView1->addTopLevelItem(NewItem(constant));
     }
     ConstantsChanged = true;
     FitColumns();
@@ -273,6 +210,7 @@ void TkonstantyFrm::BtnOdstranitClick()
     if (!item || !item->isSelected())
         return;
     if (AskYesNo(this, msgDeletingConstant, FirstReplaced(msgReallyDelete, item->text(ColId)))) {
+        KMainProgram::Instance()->Constants().Remove(ui->ListView1->indexOfTopLevelItem(item));
         delete item;
         ConstantsChanged = true;
     }

@@ -1,10 +1,8 @@
 #include "shell/uMainProgram.h"
 
-#include "core/KomplexneCisla.h"
 #include "core/PrevodySustav.h"
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
-#include "core/uVariableManager.h"
 #include "platform/SysUtils.h"
 #include "shell/PingUnit.h"
 #include "shell/uDisk.h"
@@ -123,6 +121,11 @@ KMainProgram::KMainProgram() : Evaluator(new TExpressionEvaluator()), m_historyM
         .Field(&msgReasonDiskFull, "Messages", "msgReasonDiskFull", QStringLiteral("the disk is full"))
         .Field(&msgReasonReadOnly, "Messages", "msgReasonReadOnly", QStringLiteral("the disk is read-only"))
         .Field(&msgReasonUnknown, "Messages", "msgReasonUnknown", QStringLiteral("an unknown fault"));
+    // Read with the constants, in the language loaded then.
+    m_constantTexts.Field(&ConstantFile, "Addresses", "ConstantFile", QStringLiteral("const.dat"))
+        .Field(&msgLudolphsNumber, "ConstantForm", "LudolphsNumber", QStringLiteral("Ludolph's number"))
+        .Field(&msgEulerNumber, "ConstantForm", "EulerNumber", QStringLiteral("Euler's number"));
+    m_constantTexts.SetDefaultTexts();
     // The Back key can recall a line while one is selected.
     QObject::connect(m_historyModel, &THistoryModel::ItemIndexChanged, m_historyModel,
                      [this](int index) { SetBackEnabled(index >= 0); });
@@ -141,32 +144,53 @@ void KMainProgram::SetDefaultTexts()
 
 // ------------------------------------------------------------ calculation
 
-void KMainProgram::EnsureConstantItems(const QString &expr)
-{
-    // The list taken here is the constants window itself; should that window
-    // be gone (a new registry), the stale reference is dropped.
-    if (!m_constantsWindow)
-        m_constantItems = nullptr;
-    if (m_constantItems || !expr.contains(u'$') || !IsRegistered(FormId::Constants))
-        return;
-    KTandorelForm *form = TGUIManager::Instance()->GetForm(FormId::Constants);
-    m_constantsWindow = form;
-    m_constantItems = dynamic_cast<const TConstantItems *>(form);
-}
-
 TEvaluationContext KMainProgram::EvaluationContext() const
 {
-    return TEvaluationContext::Live(m_constantsWindow ? m_constantItems : nullptr);
+    return TEvaluationContext::Live(&m_constants);
+}
+
+void KMainProgram::ReadConstantsFor(const QString &expr)
+{
+    if (!expr.contains(u'$'))
+        return;
+    const TProgramTranslator *translator = TProgramTranslator::Instance();
+    const QString language = translator->IsLoaded() ? translator->GetFileName() : QString();
+    if (m_constantsRead && language == m_constantsLanguage)
+        return;
+    if (language.isEmpty()) {
+        m_constants.Clear();
+        m_constantsRead = true;
+        m_constantsLanguage.clear();
+        return;
+    }
+    ReadConstants();
+}
+
+void KMainProgram::ReadConstants()
+{
+    const TProgramTranslator *translator = TProgramTranslator::Instance();
+    if (!translator->IsLoaded())
+        return;
+    m_constantTexts.Translate();
+    const QString fileName = ConstantsFileName();
+    const TFileReading reading = m_constants.LoadFromFile(fileName, msgLudolphsNumber, msgEulerNumber);
+    m_constantsRead = true;
+    m_constantsLanguage = translator->GetFileName();
+    // The built-in constants are there whatever became of the file.
+    if (!fileName.isEmpty())
+        ReportFileReadings({{fileName, reading}});
+}
+
+QString KMainProgram::ConstantsFileName() const
+{
+    // The language file names it; it may not lead out of the user's folder.
+    return UserDataDirFile(ConstantFile, QStringLiteral("const.dat"));
 }
 
 void KMainProgram::Calculate(const QString &input)
 {
     LastError = TCalculationError();
-    try {
-        EnsureConstantItems(input);
-    } catch (const Exception &) {
-        // Without the constants window every "$" name stays unknown.
-    }
+    ReadConstantsFor(input);
     const TCalculationOutcome outcome = CalculateExpression(input, EvaluationContext());
     LastError = outcome.Error;
     if (!outcome.Ok()) {
@@ -216,9 +240,7 @@ void KMainProgram::CloseBrackets()
 
 void KMainProgram::CheckConstants(const QString &expr, TCalculationError &err)
 {
-    try {
-        EnsureConstantItems(expr);
-    } catch (const Exception &) {}
+    ReadConstantsFor(expr);
     ::CheckConstants(EvaluationContext(), expr, err);
 }
 
@@ -381,10 +403,7 @@ bool KMainProgram::CheckHandOver(QString &text, TErrorCode emptyCode, bool check
 {
     if (ITandorelMainForm *form = MainForm())
         form->ClearError();
-    try {
-        if (text.contains(u'$'))
-            EnsureConstantItems(text);
-    } catch (const Exception &) {}
+    ReadConstantsFor(text);
     const THandOverCheck check = CheckHandOverExpression(EvaluationContext(), text, emptyCode, checkVariables);
     if (check.Ok())
         return true;

@@ -15,6 +15,7 @@
 // it and applies its outcome to the windows.
 #include "core/uCalculation.h"
 #include "core/uCommon.h"
+#include "core/uConstants.h"
 #include "core/uExpressionEvaluator.h"
 #include "core/uModes.h"
 #include "shell/uTranslationTable.h"
@@ -24,7 +25,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -74,8 +74,7 @@ public:
     // ------------------------------------------------------- calculation road
     // What a calculation started now reads: the live state's modes
     // (KProgramState::Current), the imaginary unit of the settings, the user
-    // variables and the user constants (once a calculation with a "$" name
-    // has asked for them, those of the constants window).
+    // variables and the user constants.
     TEvaluationContext EvaluationContext() const;
     // The whole calculation of Input (the main window's text as typed): error
     // display on failure; display, Ans, history and clipboard on success.
@@ -88,6 +87,25 @@ public:
     // Every "$" name of Expr must be a known constant (code 19, with the
     // span of the name in Expr as typed, blanks included).
     void CheckConstants(const QString &expr, TCalculationError &err);
+
+    // --------------------------------------------------------- constants
+    // The user constants the calculations read and the constants window
+    // shows and edits. They go with the language file, whose
+    // Addresses/ConstantFile names their file and whose texts describe "$pi"
+    // and "$e": a calculation with a "$" name reads them the first time it
+    // needs them for the language file loaded, and without a language file
+    // none are known.
+    TConstantList &Constants() { return m_constants; }
+    // Reads the constants file anew, replacing the list (the built-in "$pi"
+    // and "$e" added where missing), and tells of a file not read whole
+    // (ReportFileReadings). Nothing without a language file.
+    void ReadConstants();
+    // The file ConstantFile names inside the user's folder (const.dat where
+    // it would lead out of it).
+    QString ConstantsFileName() const;
+    QString ConstantFile;      // "const.dat"
+    QString msgLudolphsNumber; // "Ludolph's number"
+    QString msgEulerNumber;    // "Euler's number"
     // Every variable of Expr (but Exempt) becomes known, empty when new.
     void RegisterVariables(const QString &expr, const QString &exempt);
     // RegisterVariables of the main window's input, no exempt name.
@@ -205,8 +223,11 @@ private:
     // The readings already told of, by file.
     QHash<QString, TFileReading> m_toldReadings;
 
-    // The constants window's list, taken on first use.
-    void EnsureConstantItems(const QString &expr);
-    const TConstantItems *m_constantItems = nullptr;
-    QPointer<QObject> m_constantsWindow;
+    // The constants, read when Expr names one and they have not been read
+    // for the language file loaded now.
+    void ReadConstantsFor(const QString &expr);
+    TConstantList m_constants;
+    TTranslationTable m_constantTexts;
+    bool m_constantsRead = false;
+    QString m_constantsLanguage; // the language file they were read for
 };

@@ -1,7 +1,5 @@
 #include "shell/uMainProgramStartup.h"
 
-#include "core/KomplexneCisla.h"
-#include "core/uCommon.h"
 #include "core/uProgramSettings.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
@@ -181,6 +179,9 @@ void KMainProgram::LoadTexts()
 {
     const TTranslationGroup texts;
     m_texts.Translate();
+    // The constants are read again for the new language: the constants
+    // window now, any other reader when it next needs them.
+    m_constantsRead = false;
     ApplyQtTranslation();
     if (!TProgramTranslator::Instance()->IsLoaded())
         return;

@@ -1,4 +1,5 @@
 #include "core/KomplexnyAnalyzator.h"
+#include "core/uConstants.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "tests/support/EngineState.h"
@@ -18,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The user constants the analyzer is handed.
-const TConstantItems *Constants = nullptr;
+const TConstantList *Constants = nullptr;
 // The last evaluation's first call, the one that prepares the text, is not
 // used up yet.
 bool FirstCall = true;
@@ -99,8 +100,8 @@ TEST_F(ComplexAnalyzer, VariablesAndConstantsTakePartAsBracketedValues)
 {
     TVariableManager::Instance()->SetValue(u"z"_s, u"3 + j4"_s);
     TVariableManager::Instance()->SetValue(u"w"_s, u"2e^j90"_s);
-    TConstantItemList constants;
-    constants.Add(u"$r"_s, u"2"_s);
+    TConstantList constants;
+    constants.Add({u"$r"_s, {}, u"2"_s, {}});
     Constants = &constants;
     struct Case
     {

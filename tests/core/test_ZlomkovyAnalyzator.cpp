@@ -1,4 +1,5 @@
 #include "core/ZlomkovyAnalyzator.h"
+#include "core/uConstants.h"
 #include "core/uVariableManager.h"
 #include "tests/support/EngineState.h"
 
@@ -19,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The user constants the analyzer is handed.
-const TConstantItems *Constants = nullptr;
+const TConstantList *Constants = nullptr;
 // The last evaluation's first call, the one that prepares the text, is not
 // used up yet.
 bool FirstCall = true;
@@ -71,8 +72,8 @@ TEST(FractionAnalyzer, EvaluatesExactly)
 TEST(FractionAnalyzer, VariablesAndConstantsStayExact)
 {
     TVariableManager::Instance()->SetValue(u"x"_s, u"1/3"_s);
-    TConstantItemList constants;
-    constants.Add(u"$h"_s, u"0.5"_s);
+    TConstantList constants;
+    constants.Add({u"$h"_s, {}, u"0.5"_s, {}});
     Constants = &constants;
     EXPECT_EQ(Evaluate(u"2x"_s).Value, u"[+2|3]");
     EXPECT_EQ(Evaluate(u"x^2+$h"_s).Value, u"[+11|18]");

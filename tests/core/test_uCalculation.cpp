@@ -1,6 +1,7 @@
 // The road of one calculation from the typed text to the display text or
 // the error, in every number set and numeral system.
 #include "core/uCalculation.h"
+#include "core/uConstants.h"
 
 #include "core/Analyzator.h"
 #include "core/KomplexneCisla.h"
@@ -46,9 +47,9 @@ protected:
         KProgramState::Current()->SetDefaults();
         TVariableManager::Instance()->Clear();
         Constants.Clear();
-        Constants.Add(QStringLiteral("$pi"), QStringLiteral("3.14159265358979"));
-        Constants.Add(QStringLiteral("$ab"), QStringLiteral("2"));
-        Constants.Add(QStringLiteral("$big"), QStringLiteral("1E30"));
+        Constants.Add({QStringLiteral("$pi"), {}, QStringLiteral("3.14159265358979"), {}});
+        Constants.Add({QStringLiteral("$ab"), {}, QStringLiteral("2"), {}});
+        Constants.Add({QStringLiteral("$big"), {}, QStringLiteral("1E30"), {}});
         GivenConstants = &Constants;
     }
     void TearDown() override
@@ -71,8 +72,8 @@ protected:
     }
     // What the controller hands a calculation, with the constants given.
     TEvaluationContext Context() const { return LiveContext(GivenConstants); }
-    TConstantItemList Constants;
-    const TConstantItems *GivenConstants = nullptr;
+    TConstantList Constants;
+    const TConstantList *GivenConstants = nullptr;
 };
 
 TEST_F(Road, TypedTextGivesDisplayTextOrError)

@@ -1,4 +1,5 @@
 #include "core/uCommon.h"
+#include "core/uConstants.h"
 #include "core/uProgramState.h"
 #include "core/uVariableManager.h"
 #include "platform/SysUtils.h"
@@ -26,7 +27,7 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 namespace {
 
 // The user constants the routines are handed.
-const TConstantItems *Constants = nullptr;
+const TConstantList *Constants = nullptr;
 
 // What the routines read from outside: the live number set, the imaginary
 // unit of the settings, the variables and the constants.
@@ -406,14 +407,14 @@ TEST_F(Common, CollectVariables)
 
 TEST_F(Common, SubstituteConstants)
 {
-    TConstantItemList constants;
-    constants.Add("$pi", "3.14159");
-    constants.Add("$e", "2.71828");
-    constants.Add("$G", "9.81");
-    constants.Add("$million", "1e6");
-    constants.Add("$k", "1000");
-    constants.Add("$pi2", "6.28");
-    constants.Add("$big", "1E30");
+    TConstantList constants;
+    constants.Add({"$pi", {}, "3.14159", {}});
+    constants.Add({"$e", {}, "2.71828", {}});
+    constants.Add({"$G", {}, "9.81", {}});
+    constants.Add({"$million", {}, "1e6", {}});
+    constants.Add({"$k", {}, "1000", {}});
+    constants.Add({"$pi2", {}, "6.28", {}});
+    constants.Add({"$big", {}, "1E30", {}});
 
     expectRewrites([](QString &s) { SubstituteConstants(Context(), s); },
                    {{"$pi*2", "$pi*2"}, {"X", "x"}}); // no list set yet
@@ -454,8 +455,8 @@ TEST_F(Common, BracketNumbers)
 TEST_F(Common, OddAndVeryLongTextsPassThrough)
 {
     variables({"x=5"});
-    TConstantItemList constants;
-    constants.Add("$pi", "3.14159");
+    TConstantList constants;
+    constants.Add({"$pi", {}, "3.14159", {}});
     Constants = &constants;
     // Texts made of nothing but the characters the routines look around.
     expectRewrites([](QString &s) { SubstituteVariables(Context(), s); },

@@ -4,6 +4,7 @@
 #include "core/uProgramSettings.h"
 #include "shell/uDisk.h"
 #include "shell/uGUIManager.h"
+#include "shell/uMainProgram.h"
 #include "shell/uProgramTranslator.h"
 #include "tests/support/FakeMainForm.h"
 #include "tests/support/ModalHelper.h"
@@ -267,7 +268,7 @@ TEST_F(ConstantsWindow, AFileNamedOutsideTheProgramFolderIsNeverReadNorWritten)
     Dir.write("const.dat", "$g#gravity#9.81#m/s2\r\n");
     TkonstantyFrm w;
     w.TranslateTexts();
-    EXPECT_EQ(w.ConstantFile, hostile);
+    EXPECT_EQ(KMainProgram::Instance()->ConstantFile, hostile);
     EXPECT_EQ(w.Identifier(0), "$g"); // the default file instead
     w.show();
     FillDialog("$h", "height", "2", "m");

@@ -161,6 +161,26 @@ TEST_F(Calculator, ConstantsComeFromTheConstantsWindow)
     SetProgramDir(QString());
 }
 
+// The constants are read for the calculation; the constants window only
+// shows them.
+TEST_F(Calculator, ACalculationWithAConstantOpensNoWindow)
+{
+    TempProgramDir dir;
+    SetProgramDir(dir.path());
+    dir.write(QStringLiteral("lang.txt"), "[Info]\nLanguageIsoCode=en\n");
+    dir.write(QStringLiteral("const.dat"), "$g#gravity#9.81#m/s2\r\n");
+    TProgramTranslator::Instance()->LoadFile(dir.file(QStringLiteral("lang.txt")));
+    TGUIManager::Instance()->RegisterMagneticFormClass(FormId::Constants, &CreateForm<TkonstantyFrm>, DockCentred);
+    Type(QStringLiteral("$g*2+$pi-$pi"));
+    Enter();
+    EXPECT_EQ(Display(), QStringLiteral("  19.62"));
+    KMainProgram::Instance()->ShowFunctionGraph(QStringLiteral("x*$g"));
+    EXPECT_EQ(ReceiverFrm::Received, QStringList{QStringLiteral("graph:x*$g")});
+    EXPECT_FALSE(TGUIManager::Instance()->IsFormCreated(FormId::Constants));
+    TProgramTranslator::FreeInstance();
+    SetProgramDir(QString());
+}
+
 TEST_F(Calculator, ErrorsShowTheirMessageAndSelectTheirPart)
 {
     KProgramSettings::Instance()->CloseParentheses = false;

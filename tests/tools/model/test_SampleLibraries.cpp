@@ -5,6 +5,7 @@
 #include "core/Analyzator.h"
 #include "core/uCalculation.h"
 #include "core/uCommon.h"
+#include "core/uConstants.h"
 #include "core/uVariableManager.h"
 #include "platform/Classes.h"
 #include "tests/support/EngineState.h"
@@ -28,15 +29,15 @@ protected:
     {
         ResetEngineState();
         // The constants every program has, whatever the user's file holds.
-        Constants.Add(QStringLiteral("$pi"), QStringLiteral("3.14159265358979"));
-        Constants.Add(QStringLiteral("$e"), QStringLiteral("2.71828182845905"));
+        Constants.Add({QStringLiteral("$pi"), {}, QStringLiteral("3.14159265358979"), {}});
+        Constants.Add({QStringLiteral("$e"), {}, QStringLiteral("2.71828182845905"), {}});
         QString failed;
         viewer.LoadLibraries(SampleFolder(), failed);
         ASSERT_EQ(failed, "");
     }
     void TearDown() override { ResetEngineState(); }
 
-    TConstantItemList Constants;
+    TConstantList Constants;
     KExpressionViewer viewer;
 };
 
