@@ -774,7 +774,7 @@ class TPlainArithmetic
 {
 public:
     TPlainArithmetic(const TEvaluationContext &context, QStringView text, const TStringList &names, bool prepared)
-        : m_context(context), m_text(text), m_names(names), m_prepared(prepared)
+        : m_context(context), m_system(context.NumeralSystem), m_text(text), m_names(names), m_prepared(prepared)
     {}
 
     // The result token of the whole text, or false.
@@ -789,7 +789,7 @@ public:
             return false;
         if (!m_prepared)
             x += 0;
-        SetNumberToken(result, x, m_context.NumeralSystem);
+        SetNumberToken(result, x, m_system);
         return result.HasValue;
     }
 
@@ -799,6 +799,7 @@ private:
     static constexpr int MaxDepth = 200;
 
     const TEvaluationContext &m_context;
+    const TNumeralSystem m_system; // read at every operation
     QStringView m_text;
     const TStringList &m_names;
     const bool m_prepared;
@@ -847,7 +848,7 @@ private:
             r = x;
             return true;
         }
-        return RoundedAsToken(x, r, m_context.NumeralSystem);
+        return RoundedAsToken(x, r, m_system);
     }
 
     // With Whole, the sum of the whole text: in a prepared one, its last
@@ -966,7 +967,7 @@ private:
             ApplyFunction(m_context, name, r, err, x);
             if (err.ErrorCode != ErrorCode::None)
                 return false;
-            token = FunctionResultToToken(r, m_context.NumeralSystem);
+            token = FunctionResultToToken(r, m_system);
         } catch (const Exception &) {
             return false;
         }

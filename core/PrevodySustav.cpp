@@ -750,13 +750,6 @@ bool IsWholeInt64(Extended x)
     return x >= -TwoTo63 && x < TwoTo63 && x == std::trunc(x);
 }
 
-bool KeepsWholeDigits(Extended x, TNumeralSystem system)
-{
-    // Below 1E15 every whole number has at most 15 digits, which all those
-    // texts keep.
-    return std::fabs(x) >= 1e15L && IsWholeInt64(x) && system != NumeralSystem::Decimal;
-}
-
 QString FormatWholeNumber(quint8 radix, qint64 x)
 {
     if (radix < 2 || radix > 16)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cmath>
+
 // "0".."9" are 0..9, "A".."F" 10..15; any other character 0.
 int DigitValue(QChar c);
 // 0..15 back to "0".."9", "A".."F"; any other value "#".
@@ -64,8 +66,14 @@ bool IsWholeInt64(Extended x);
 // A whole number that the texts carrying values between the evaluators'
 // steps (15 or 18 significant digits) would cut, while the numeral system
 // is not decimal: there the display shows every digit, so those texts must
-// keep them all.
-bool KeepsWholeDigits(Extended x, TNumeralSystem system);
+// keep them all. Asked for every token an evaluation writes: the numeral
+// system is looked at first.
+inline bool KeepsWholeDigits(Extended x, TNumeralSystem system)
+{
+    // Below 1E15 every whole number has at most 15 digits, which all those
+    // texts keep.
+    return system != NumeralSystem::Decimal && std::fabs(x) >= 1e15L && IsWholeInt64(x);
+}
 
 // A whole number with all its digits in Radix and the same digit groups
 // (FormatNumber writes values from 1E18 on in exponent form).
